@@ -6,15 +6,13 @@ file(GLOB picture_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win/pict
 
 if(BUILD_TESTING AND TARGET ledgerfill_wine_test)
   target_sources(ledgerfill_wine_test PRIVATE ${picture_sources})
-  target_link_libraries(ledgerfill_wine_test PRIVATE wincommon)
-  # Debian's interpreter: Pillow comes from python3-pil.
-  find_program(PICTURE_READER_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  target_link_libraries(ledgerfill_wine_test PRIVATE hostpath wincommon)
   add_test(NAME ledgerfill_picture_readers
-           COMMAND ${PICTURE_READER_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/tests/picture_readers.py)
+           COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/tests/picture_readers.py)
   set_tests_properties(ledgerfill_wine_test PROPERTIES FIXTURES_SETUP ledgerfill_pictures)
   set_tests_properties(ledgerfill_picture_readers PROPERTIES FIXTURES_REQUIRED ledgerfill_pictures LABELS wine)
 endif()
 
 add_test_binary(ledgerfill_picture_bench EXE SOURCES bench/picture_bench.cpp ${picture_sources}
-                LIBS ledgerfill_core wincommon gdi32 gdiplus)
+                LIBS ledgerfill_core hostpath wincommon gdi32 gdiplus)
 target_include_directories(ledgerfill_picture_bench PRIVATE win)
