@@ -1,0 +1,16 @@
+// Wall-clock milliseconds for the benchmarks that run under Wine.
+#pragma once
+
+#include <windows.h>
+
+inline double now_ms()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
