@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-bool gbk_lead_byte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-
 size_t cut_file_name(char* path, lead_byte_test is_lead)
 {
     // Walk forward so that double-byte characters are stepped over whole; the

@@ -1,13 +1,9 @@
 // Cutting the file name off a host executable's path. Platform-free.
 #pragma once
 
+#include "ansi_text.h"
+
 #include <cstddef>
-
-// Tells whether a byte starts a double-byte character of the ANSI code page.
-using lead_byte_test = bool (*)(unsigned char byte);
-
-// GBK (code page 936): lead bytes are 0x81 to 0xFE.
-bool gbk_lead_byte(unsigned char byte);
 
 // Ends `path` at its last backslash, searching from its last character down
 // to its second one (the first is never examined). A backslash that is the

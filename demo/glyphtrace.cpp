@@ -1,4 +1,5 @@
 #include "demo.h"
+#include "win/text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,13 +21,6 @@ struct glyph {
     const char* face;
     std::vector<point_record> points;
 };
-
-std::string ansi_of(const wchar_t* text)
-{
-    char out[16] = {};
-    WideCharToMultiByte(CP_ACP, 0, text, -1, out, sizeof out, nullptr, nullptr);
-    return out;
-}
 
 // Each contour as the closed polygon through its points (curve control points
 // included, as the records give them), the points as dots.
@@ -78,7 +72,7 @@ void run(const std::string& bin_dir, const std::string& out_dir)
     const double cell = 100;
     std::vector<glyph> glyphs = {
         {"A in DejaVu Sans", "A", "DejaVu Sans", {}},
-        {"U+4E2D in WenQuanYi Zen Hei", ansi_of(L"\x4E2D"), "WenQuanYi Zen Hei", {}},
+        {"U+4E2D in WenQuanYi Zen Hei", wide_to_ansi(L"\x4E2D"), "WenQuanYi Zen Hei", {}},
     };
     for (glyph& g : glyphs) {
         std::vector<point_record> points(2000);

@@ -1,4 +1,5 @@
 #include "demo.h"
+#include "win/text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -82,9 +83,7 @@ bool draw_page(const sample_page& page, int number, save_fn save, from_hbitmap_f
 
         void* image = nullptr;
         if (from_hbitmap(bitmap, nullptr, &image) == 0) {
-            wchar_t wide_path[MAX_PATH];
-            MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide_path, MAX_PATH);
-            saved = save(image, wide_path, &jpeg_encoder, nullptr) == 0;
+            saved = save(image, ansi_to_wide(path).c_str(), &jpeg_encoder, nullptr) == 0;
             dispose(image);
         }
     }

@@ -6,6 +6,7 @@
 #include "resource.h"
 #include "socket_startup.h"
 #include "win/app.h"
+#include "win/text.h"
 
 #include <winsock2.h>
 #include <windows.h>
@@ -13,8 +14,6 @@
 namespace {
 
 bool sockets_started = false;
-
-bool lead_byte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 bool start_sockets()
 {
@@ -43,7 +42,7 @@ extern "C" int get_ug_path(char* directory)
     char path[MAX_PATH * 4];
     DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
     bool ok = length > 0 && length < sizeof path;
-    host_directory(ok ? path : nullptr, directory, 255, lead_byte);
+    host_directory(ok ? path : nullptr, directory, 255, ansi_lead_byte);
     return 0;
 }
 

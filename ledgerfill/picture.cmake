@@ -6,7 +6,7 @@ file(GLOB picture_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win/pict
 
 if(BUILD_TESTING AND TARGET ledgerfill_wine_test)
   target_sources(ledgerfill_wine_test PRIVATE ${picture_sources})
-  target_link_libraries(ledgerfill_wine_test PRIVATE hostpath wincommon)
+  target_link_libraries(ledgerfill_wine_test PRIVATE common_core wincommon)
   add_test(NAME ledgerfill_picture_readers
            COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/tests/picture_readers.py)
   set_tests_properties(ledgerfill_wine_test PROPERTIES FIXTURES_SETUP ledgerfill_pictures)
@@ -14,5 +14,5 @@ if(BUILD_TESTING AND TARGET ledgerfill_wine_test)
 endif()
 
 add_test_binary(ledgerfill_picture_bench EXE SOURCES bench/picture_bench.cpp ${picture_sources}
-                LIBS ledgerfill_core hostpath wincommon gdi32 gdiplus)
+                LIBS ledgerfill_core common_core wincommon gdi32 gdiplus)
 target_include_directories(ledgerfill_picture_bench PRIVATE win ${CMAKE_SOURCE_DIR}/testsupport)

@@ -4,6 +4,7 @@
 
 #include "host_path.h"
 #include "win/app.h"
+#include "win/text.h"
 #include "win/unique_handle.h"
 
 #include <windows.h>
@@ -16,8 +17,6 @@ namespace {
 using playback_entry = void (*)(const char* macro_file);
 
 constexpr char library_file[] = "\\libugui.dll";
-
-bool lead_byte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 // The playback entry's decorated name for an NX major version; null when the
 // version is not served.
@@ -74,7 +73,7 @@ extern "C" int call_macro(macro_request* request)
     DWORD length = GetModuleFileNameA(nullptr, directory, sizeof directory);
     if (length == 0 || length >= sizeof directory)
         directory[0] = '\0';
-    size_t separator = cut_file_name(directory, lead_byte);
+    size_t separator = cut_file_name(directory, ansi_lead_byte);
     size_t directory_length = std::strlen(directory);
     if (directory_length >= sizeof request->reply_text) {
         // Too long to report or to build the library path from: as unknown.

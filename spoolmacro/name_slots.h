@@ -1,7 +1,7 @@
 // Filling the caller's printer name slots from the spooler's entries. Platform-free.
 #pragma once
 
-#include "host_path.h"
+#include "ansi_text.h"
 
 #include <cstddef>
 

@@ -3,6 +3,7 @@
 
 #include "name_slots.h"
 #include "printer_entries.h"
+#include "win/text.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -11,8 +12,6 @@ static_assert(name_slot_size == printer_name_slot_size && name_slot_count == pri
               "the slots filled are the slots the caller provides");
 
 namespace {
-
-bool lead_byte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 // The local printers and the user's printer connections, at level 5.
 enumeration_result enumerate_printers(unsigned char* buffer, uint32_t size, uint32_t* needed,
@@ -38,6 +37,6 @@ extern "C" int get_print_list(char* name_slots, int* name_count)
     *name_count = 0;
     printer_entries entries = read_printer_entries(enumerate_printers, sizeof(PRINTER_INFO_5A));
     *name_count =
-        fill_name_slots(name_slots, entries.buffer.get(), entries.count, sizeof(PRINTER_INFO_5A), lead_byte);
+        fill_name_slots(name_slots, entries.buffer.get(), entries.count, sizeof(PRINTER_INFO_5A), ansi_lead_byte);
     return 1;
 }

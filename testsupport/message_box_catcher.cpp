@@ -82,15 +82,3 @@ std::vector<std::string> message_box_catcher::texts() const
         out.push_back(box.text);
     return out;
 }
-
-std::string ansi(const char* utf8)
-{
-    int wide_len = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    std::wstring wide(wide_len, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &wide[0], wide_len);
-    int len = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(len, '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &out[0], len, nullptr, nullptr);
-    out.resize(len > 0 ? len - 1 : 0);
-    return out;
-}

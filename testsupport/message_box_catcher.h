@@ -32,6 +32,3 @@ private:
     std::vector<caught_box> boxes_;
     std::vector<std::pair<void*, size_t>> open_boxes_;  // box, index in boxes_
 };
-
-// Converts UTF-8 text (as written in a test's source) to the ANSI code page's bytes.
-std::string ansi(const char* utf8);

@@ -1,4 +1,5 @@
 #include "message_box_catcher.h"
+#include "win/text.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,7 +11,7 @@ TEST(MessageBoxCatcher, RecordsCaptionTextButtonsInOrderAndPressesOk)
     EXPECT_EQ(IDOK, MessageBoxA(nullptr, "second", "caption two", MB_OKCANCEL | MB_ICONWARNING));
     ASSERT_EQ(2u, catcher.boxes().size());
     EXPECT_EQ("caption one", catcher.boxes()[0].caption);
-    EXPECT_EQ(ansi("模板 first"), catcher.boxes()[0].text);
+    EXPECT_EQ(utf8_to_ansi("模板 first"), catcher.boxes()[0].text);
     EXPECT_TRUE(catcher.boxes()[0].has_ok);
     EXPECT_FALSE(catcher.boxes()[0].has_cancel);
     EXPECT_EQ("second", catcher.boxes()[1].text);
@@ -24,7 +25,7 @@ TEST(MessageBoxCatcher, ReadsTaskModalBoxes)
     EXPECT_EQ(IDOK, MessageBoxW(nullptr, L"\x6A21\x677F task", L"caption", MB_OK | MB_TASKMODAL));
     ASSERT_EQ(1u, catcher.boxes().size());
     EXPECT_EQ("caption", catcher.boxes()[0].caption);
-    EXPECT_EQ(ansi("模板 task"), catcher.boxes()[0].text);
+    EXPECT_EQ(utf8_to_ansi("模板 task"), catcher.boxes()[0].text);
     EXPECT_TRUE(catcher.boxes()[0].has_ok);
     EXPECT_FALSE(catcher.boxes()[0].has_cancel);
 }
@@ -40,7 +41,7 @@ TEST(MessageBoxCatcher, CatchesBoxesShownInsideALoadedDll)
     EXPECT_EQ(IDOK, show(L"\x65E0\x6CD5", L"box_from_dll", MB_OKCANCEL));
     EXPECT_EQ(IDOK, show(L"again", L"box_from_dll", MB_OK | MB_ICONEXCLAMATION));
     ASSERT_EQ(2u, catcher.boxes().size());
-    EXPECT_EQ(ansi("无法"), catcher.boxes()[0].text);
+    EXPECT_EQ(utf8_to_ansi("无法"), catcher.boxes()[0].text);
     EXPECT_EQ("box_from_dll", catcher.boxes()[0].caption);
     EXPECT_TRUE(catcher.boxes()[0].has_cancel);
     EXPECT_EQ("again", catcher.boxes()[1].text);
@@ -51,5 +52,5 @@ TEST(MessageBoxCatcher, CatchesBoxesShownInsideALoadedDll)
 TEST(MessageBoxCatcher, RunsUnderTheChineseCodePage)
 {
     EXPECT_EQ(936u, GetACP());
-    EXPECT_EQ(std::string("\xC4\xA3\xB0\xE5"), ansi("模板"));
+    EXPECT_EQ(std::string("\xC4\xA3\xB0\xE5"), utf8_to_ansi("模板"));
 }

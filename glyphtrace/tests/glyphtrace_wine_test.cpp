@@ -6,6 +6,7 @@
 #include "com_server_check.h"
 #include "message_box_catcher.h"
 #include "test_files.h"
+#include "win/text.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -104,7 +105,7 @@ system_outline read_system_outline(const std::string& face, wchar_t character)
     HDC screen = GetDC(nullptr);
     LOGFONTW description = {};
     description.lfHeight = 500;
-    MultiByteToWideChar(CP_ACP, 0, face.c_str(), -1, description.lfFaceName, LF_FACESIZE);
+    ansi_to_wide(face).copy(description.lfFaceName, LF_FACESIZE - 1);
     HFONT font = CreateFontIndirectW(&description);
     HGDIOBJ previous = SelectObject(screen, font);
     static unsigned char buffer[16000];
@@ -156,17 +157,10 @@ extents box_of(const Points& points)
     return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual;
 }
 
-std::string ansi_of(wchar_t character)
-{
-    char out[8] = {};
-    WideCharToMultiByte(CP_ACP, 0, &character, 1, out, sizeof out - 1, nullptr, nullptr);
-    return out;
-}
-
 TEST(Arguments, EachRefusalShowsItsMessageWithOkAndCancelAndWritesNothing)
 {
-    const std::string height_message = ansi("字体高度(大于)必需是大于0的数!");
-    const std::string ratio_message = ansi("字体的高宽比必需是大于0的数!");
+    const std::string height_message = utf8_to_ansi("字体高度(大于)必需是大于0的数!");
+    const std::string ratio_message = utf8_to_ansi("字体的高宽比必需是大于0的数!");
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct {
         double height, width_ratio;
@@ -227,7 +221,7 @@ TEST(Outline, AnOutlineTooBigForTheBufferIsReportedAndWritesNothing)
     EXPECT_EQ(0, r.count);
     EXPECT_TRUE(r.untouched_elsewhere);
     ASSERT_EQ(1u, r.boxes.size());
-    EXPECT_EQ(ansi("取出字体数据错误"), r.boxes[0].text);
+    EXPECT_EQ(utf8_to_ansi("取出字体数据错误"), r.boxes[0].text);
     EXPECT_EQ("glyphtrace", r.boxes[0].caption);
     EXPECT_TRUE(r.boxes[0].has_ok);
     EXPECT_FALSE(r.boxes[0].has_cancel);
@@ -251,7 +245,7 @@ TEST(Outline, AnOutlineThatOnlyJustFitsTheBufferIsTracedWhole)
 TEST(Trace, CharactersWithoutOutlineGiveResultOneAndNoRecord)
 {
     const std::pair<const char*, std::string> cases[] = {
-        {dejavu, " "}, {dejavu, " A"}, {wenquanyi, " "}, {wenquanyi, ansi("　")},  // last: full-width space
+        {dejavu, " "}, {dejavu, " A"}, {wenquanyi, " "}, {wenquanyi, utf8_to_ansi("　")},  // last: full-width space
     };
     for (const auto& [face, text] : cases) {
         SCOPED_TRACE(testing::Message() << face << " [" << text << "]");
@@ -283,10 +277,10 @@ std::vector<traced_case> traced_cases()
         {dejavu, "_", L'_', 1.5},
         {dejavu, ":", L':', 1.2},
         {dejavu, ";A", L';', 1.2},
-        {wenquanyi, ansi("中"), L'\x4E2D', 0},
-        {wenquanyi, ansi("中文"), L'\x4E2D', 0},
-        {wenquanyi, ansi("，"), L'\xFF0C', 0},  // full-width comma: its lead byte selects nothing
-        {wenquanyi, ansi("："), L'\xFF1A', 0},
+        {wenquanyi, utf8_to_ansi("中"), L'\x4E2D', 0},
+        {wenquanyi, utf8_to_ansi("中文"), L'\x4E2D', 0},
+        {wenquanyi, utf8_to_ansi("，"), L'\xFF0C', 0},  // full-width comma: its lead byte selects nothing
+        {wenquanyi, utf8_to_ansi("："), L'\xFF1A', 0},
         {wenquanyi, "A", L'A', 0},
     };
 }
@@ -320,7 +314,7 @@ TEST(Trace, GivesTheSystemOutlineScaledAndFittedByTheFirstByte)
 TEST(Trace, TheDefaultFittingReachesNinetyPercentOfTheCell)
 {
     for (double width_ratio : {1.0, 0.4, 3.0}) {
-        for (const auto& [face, text] : {std::pair<const char*, std::string>{dejavu, "A"}, {wenquanyi, ansi("中")}}) {
+        for (const auto& [face, text] : {std::pair<const char*, std::string>{dejavu, "A"}, {wenquanyi, utf8_to_ansi("中")}}) {
             SCOPED_TRACE(testing::Message() << face << " [" << text << "] width ratio " << width_ratio);
             trace_result r = trace(text, face, 8, width_ratio);
             ASSERT_FALSE(r.points.empty());
@@ -374,7 +368,7 @@ TEST(Trace, AgreesWithTheFontFilesAsFontToolsReadsThem)
         EXPECT_NEAR(std::stod(f[5]), units.xmax, 2.0);
         EXPECT_NEAR(std::stod(f[6]), units.ymax, 2.0);
 
-        std::string text = ansi_of(character);
+        std::string text = wide_to_ansi(std::wstring(1, character));
         trace_result r = trace(text, f[0], 10, 1);
         int contours = static_cast<int>(
             std::count_if(r.points.begin(), r.points.end(), [](const font_point& p) { return p.is_start == 1; }));
@@ -428,7 +422,7 @@ TEST(FaceName, AGbkNameIsReadThroughTheAnsiCodePage)
     system_outline star = read_system_outline(test_font_name, L'B');
     ASSERT_GT(star.points.size(), 1000u);
 
-    trace_result r = trace("B", ansi("字形测试"), 10, 1);
+    trace_result r = trace("B", utf8_to_ansi("字形测试"), 10, 1);
     EXPECT_EQ(1, r.result);
     EXPECT_TRUE(r.boxes.empty());
     EXPECT_EQ(star.points.size(), r.points.size());

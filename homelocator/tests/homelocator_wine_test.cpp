@@ -2,6 +2,7 @@
 
 #include "message_box_catcher.h"
 #include "test_files.h"
+#include "win/text.h"
 
 #include <gtest/gtest.h>
 #include <winsock2.h>
@@ -52,7 +53,7 @@ TEST(GetUgPath, GivesTheDirectoryOfTheHostExecutable)
 TEST(GetUgPath, HostsAtADriveRootAndInGbkFolders)
 {
     EXPECT_EQ("0|D:", run_host_at("D:"));
-    std::string gbk_dir = "D:\\t\\" + ansi("数控程序") + "\\bin";
+    std::string gbk_dir = "D:\\t\\" + utf8_to_ansi("数控程序") + "\\bin";
     EXPECT_EQ("0|" + gbk_dir, run_host_at(gbk_dir));
 }
 
@@ -62,7 +63,7 @@ TEST(GetUgPath, DirectoryThatDoesNotFitTheCallersBufferGivesEmptyText)
     // the system still takes (under 260 characters).
     std::string fits = "D:\\t\\homelocator\\long\\";
     while (fits.size() < 252)
-        fits += ansi("长");
+        fits += utf8_to_ansi("长");
     fits += std::string(254 - fits.size(), 'x');
     ASSERT_EQ(254u, fits.size());
     EXPECT_EQ("0|" + fits, run_host_at(fits));
@@ -78,7 +79,7 @@ TEST(Resources, StringTableAndVersionAreCompiledIn)
     EXPECT_EQ(std::wstring(L"Windows \x901A\x4FE1\x7AEF\x53E3\x521D\x59CB\x5316\x5931\x8D25\x3002"), wide);
     char narrow[64] = {};
     ASSERT_GT(LoadStringA(library, 101, narrow, 64), 0);
-    EXPECT_EQ(ansi("Windows 通信端口初始化失败。"), narrow);
+    EXPECT_EQ(utf8_to_ansi("Windows 通信端口初始化失败。"), narrow);
 
     char path[MAX_PATH];
     GetModuleFileNameA(library, path, MAX_PATH);
@@ -149,7 +150,7 @@ TEST(Loading, FailedSocketStartUpShowsTheMessageAndRefusesTheLoad)
     std::string double_file = test_program_dir() + "\\ws2_32_double.dll";
     ASSERT_TRUE(CopyFileA(double_file.c_str(), (dir + "\\ws2_32.dll").c_str(), FALSE));
     native_sockets_for host("host.exe");
-    const std::string refused = "box=homelocator|" + ansi("Windows 通信端口初始化失败。") + "|OK\nnot loaded";
+    const std::string refused = "box=homelocator|" + utf8_to_ansi("Windows 通信端口初始化失败。") + "|OK\nnot loaded";
     struct {
         const char* mode;
         std::string answer;

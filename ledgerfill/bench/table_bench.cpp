@@ -11,6 +11,7 @@
 #include "table_run.h"
 
 #include "bench_clock.h"
+#include "win/text.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -109,11 +110,8 @@ VARIANT text_variant(const std::string& ansi)
 {
     VARIANT v;
     VariantInit(&v);
-    int size = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-    std::wstring wide(size, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &wide[0], size);
     v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(wide.c_str());
+    v.bstrVal = SysAllocString(ansi_to_wide(ansi).c_str());
     return v;
 }
 

@@ -14,13 +14,6 @@ const header_text_slot header_write_order[26] = {
 
 #undef SLOT
 
-std::string field_text(const char* field, size_t room)
-{
-    const void* end = std::memchr(field, '\0', room);
-    size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - field) : room;
-    return std::string(field, length);
-}
-
 std::string header_text(const sheet_request& request, const header_text_slot& slot)
 {
     const char* record = reinterpret_cast<const char*>(&request);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ansi_text.h"
 #include "sheet.h"
 
 struct sheet_request;
@@ -21,16 +22,6 @@ extern const header_text_slot header_write_order[26];
 
 // The item whose text is written only when it is not empty.
 constexpr int header_item_written_when_not_empty = 13;
-
-// A text field read within its room: up to the first NUL or the room's end,
-// never past it.
-std::string field_text(const char* field, size_t room);
-
-template <size_t room>
-std::string field_text(const char (&field)[room])
-{
-    return field_text(field, room);
-}
 
 // The text of one header slot of the request.
 std::string header_text(const sheet_request& request, const header_text_slot& slot);

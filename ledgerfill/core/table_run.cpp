@@ -1,5 +1,6 @@
 #include "table_run.h"
 
+#include "ansi_text.h"
 #include "ledgerfill.h"
 #include "value_text.h"
 
@@ -49,31 +50,12 @@ int32_t time_column(const char* column_codes, size_t room)
 
 namespace {
 
-// Copies a text field into a working buffer: up to the field's NUL or its
-// end, and no further than the buffer holds, without splitting a double-byte
-// character of code page 936 (lead bytes 0x81 to 0xFE).
-void copy_text(const char* field, size_t field_room, char* out, size_t out_room)
-{
-    const size_t limit = out_room - 1;
-    size_t length = 0;
-    while (length < field_room && field[length])
-        ++length;
-    size_t kept = 0;
-    while (kept < length) {
-        const unsigned char byte = static_cast<unsigned char>(field[kept]);
-        const size_t width = byte >= 0x81 && byte <= 0xFE && kept + 1 < length ? 2 : 1;
-        if (kept + width > limit)
-            break;
-        kept += width;
-    }
-    std::memcpy(out, field, kept);
-    out[kept] = '\0';
-}
-
+// A text field into a cell's working buffer, cut between code page 936
+// characters where the buffer is shorter.
 template <size_t field_room>
 void copy_text(const char (&field)[field_room], char* out)
 {
-    copy_text(field, field_room, out, cell_text_room);
+    copy_field_text(field, field_room, out, cell_text_room);
 }
 
 template <size_t field_room>
@@ -114,7 +96,7 @@ public:
         for (const program_entry* entry = first_program; entry; entry = entry->next) {
             ++program_number_;
             char group[group_name_room];
-            copy_text(entry->group_name, sizeof entry->group_name, group, sizeof group);
+            copy_field_text(entry->group_name, sizeof entry->group_name, group, sizeof group);
             if (std::strcmp(group, previous_group_) != 0) {
                 if (totals_due()) {
                     if (!write_totals(sheet_row(row)))

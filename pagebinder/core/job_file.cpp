@@ -1,5 +1,7 @@
 #include "job_file.h"
 
+#include "ansi_text.h"
+
 #include <cstring>
 
 namespace {
@@ -15,14 +17,6 @@ std::int32_t little_endian_int32(const unsigned char* bytes)
 
 }  // namespace
 
-void take_field_text(const unsigned char* field, std::size_t size, char* text)
-{
-    const void* end = std::memchr(field, '\0', size);
-    std::size_t length = end ? static_cast<std::size_t>(static_cast<const unsigned char*>(end) - field) : size;
-    std::memcpy(text, field, length);
-    text[length] = '\0';
-}
-
 bool read_page_job_header(std::FILE* file, page_job_header* header)
 {
     unsigned char block[page_job_header_size];
@@ -32,7 +26,8 @@ bool read_page_job_header(std::FILE* file, page_job_header* header)
     header->fixed_height = little_endian_int32(block + 4);
     header->page_count = little_endian_int32(block + 8);
     header->use_fixed_size = little_endian_int32(block + 12);
-    take_field_text(block + 16, pdf_path_field_size, header->pdf_path);
+    copy_field_text(reinterpret_cast<const char*>(block + 16), pdf_path_field_size, header->pdf_path,
+                    sizeof header->pdf_path);
     return true;
 }
 
@@ -41,6 +36,7 @@ bool read_page_record(std::FILE* file, page_record* record)
     unsigned char block[page_record_size];
     if (std::fread(block, 1, sizeof block, file) != sizeof block)
         return false;
-    take_field_text(block, image_name_field_size, record->image_name);
+    copy_field_text(reinterpret_cast<const char*>(block), image_name_field_size, record->image_name,
+                    sizeof record->image_name);
     return true;
 }

@@ -27,6 +27,3 @@ struct page_record {
 // Each reads exactly one block and nothing more; false when the file ends first.
 bool read_page_job_header(std::FILE* file, page_job_header* header);
 bool read_page_record(std::FILE* file, page_record* record);
-
-// The text of a field: its bytes up to the first NUL, or all of them.
-void take_field_text(const unsigned char* field, std::size_t size, char* text);

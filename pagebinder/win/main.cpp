@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -29,19 +30,20 @@ int replace_file(const char* from, const char* to)
     }
 }
 
-bool ansi_to_utf8(const char* text, char* utf8, std::size_t size)
+// False when the text does not convert or its UTF-8 does not fit `size` bytes.
+bool ansi_to_utf8_into(const char* text, char* utf8, std::size_t size)
 {
-    std::wstring wide = ansi_to_wide(text);
-    if (wide.empty() && *text)
+    std::string converted = ansi_to_utf8(text);
+    if ((converted.empty() && *text) || converted.size() >= size)
         return false;
-    int written = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, utf8, static_cast<int>(size), nullptr, nullptr);
-    return written > 0;
+    std::memcpy(utf8, converted.c_str(), converted.size() + 1);
+    return true;
 }
 
 }  // namespace
 
 int main()
 {
-    binder_platform platform = {"D:\\tq_conf\\temp\\", stdout, stdin, replace_file, ansi_to_utf8};
+    binder_platform platform = {"D:\\tq_conf\\temp\\", stdout, stdin, replace_file, ansi_to_utf8_into};
     return bind_pages(platform);
 }

@@ -2,6 +2,7 @@
 
 #include "message_box_catcher.h"
 #include "test_files.h"
+#include "win/text.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -183,7 +184,7 @@ TEST(GetPrintList, FirstHundredOfManyInTheSpoolersOrder)
 
 TEST(GetPrintList, GbkNamesCopiedByteForByteAndLongNamesCut)
 {
-    const std::string long_char = ansi("长");
+    const std::string long_char = utf8_to_ansi("长");
     const std::map<std::string, std::string> cut = {
         // 400 bytes: the character across byte 255 is left out.
         {repeat(long_char, 200), repeat(long_char, 127)},
@@ -193,7 +194,7 @@ TEST(GetPrintList, GbkNamesCopiedByteForByteAndLongNamesCut)
         {std::string(100, 'n') + repeat(long_char, 100), std::string(100, 'n') + repeat(long_char, 77)},
     };
     // 乗 is 0x81 0x5C: its trail byte is a backslash.
-    std::vector<std::string> names = {ansi("数控车间 激光打印机"), ansi("乗号绘图仪"), std::string(254, 'w')};
+    std::vector<std::string> names = {utf8_to_ansi("数控车间 激光打印机"), utf8_to_ansi("乗号绘图仪"), std::string(254, 'w')};
     for (const auto& entry : cut)
         names.push_back(entry.first);
     registered_printers printers(names);
@@ -254,7 +255,7 @@ TEST(CallMacro, PlaybackWithoutLibraryShowsOnlyTheLibraryMessage)
         macro_result got = call_here(2001, version);
         EXPECT_EQ(1, got.result);
         EXPECT_EQ("", got.reply);
-        EXPECT_EQ(std::vector<std::string>{"spoolmacro|" + ansi("找不到函数库, 请与岚拓软件联系!")},
+        EXPECT_EQ(std::vector<std::string>{"spoolmacro|" + utf8_to_ansi("找不到函数库, 请与岚拓软件联系!")},
                   got.boxes)
             << version;
     }
@@ -304,7 +305,7 @@ std::string run_host(const host_setup& setup, int code, int version, const std::
     return read_file(answer_file);
 }
 
-std::string box(const char* utf8) { return "box=spoolmacro|" + ansi(utf8) + "|OK\n"; }
+std::string box(const char* utf8) { return "box=spoolmacro|" + utf8_to_ansi(utf8) + "|OK\n"; }
 
 const char library_missing[] = "找不到函数库, 请与岚拓软件联系!";
 const char entry_missing[] = "找不到回调函数, 请与岚拓软件联系!";
@@ -313,7 +314,7 @@ TEST(CallMacro, PlaysBackThroughTheEntryOfTheVersion)
 {
     host_setup nx{"D:\\t\\spoolmacro\\NX\\UGII", "libugui_double.dll"};
     place_host(nx);
-    const std::string macro = ansi("D:\\宏\\打开零件.macro");
+    const std::string macro = utf8_to_ansi("D:\\宏\\打开零件.macro");
     const std::string from = nx.dir + "\\libugui.dll";
     struct {
         int version;
@@ -374,7 +375,7 @@ TEST(CallMacro, HostDirectoryFromTheExecutablePath)
 {
     // 表 is 0xB1 0xED; 乗 (0x81 0x5C) ends in a backslash byte that is no separator.
     const std::string trail_backslash = "\x81\x5C";
-    host_setup gbk{"D:\\t\\spoolmacro\\" + ansi("数控") + "\\bin", nullptr, trail_backslash + ".exe"};
+    host_setup gbk{"D:\\t\\spoolmacro\\" + utf8_to_ansi("数控") + "\\bin", nullptr, trail_backslash + ".exe"};
     host_setup root{"D:", "libugui_double.dll", "host.exe"};
     struct {
         const host_setup& setup;
@@ -398,7 +399,7 @@ TEST(CallMacro, DirectoriesUpTo255Bytes)
 {
     // Double-byte characters make a directory of 255 bytes with a path the
     // system still takes (under 260 characters).
-    const std::string long_char = ansi("长");
+    const std::string long_char = utf8_to_ansi("长");
     std::string longest = "D:\\t\\spoolmacro\\long\\" + repeat(long_char, 58) + "\\" + repeat(long_char, 58);
     longest += std::string(255 - longest.size(), 'x');
     ASSERT_EQ(255u, longest.size());

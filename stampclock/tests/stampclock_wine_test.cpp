@@ -2,6 +2,7 @@
 
 #include "message_box_catcher.h"
 #include "test_files.h"
+#include "win/text.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -81,7 +82,7 @@ TEST_F(SetFileTimeTq, SetsAllThreeTimesToTheLocalTimeOfThatDate)
         {"hour24.txt", {2014, 3, 10, 24, 0, 0}, utc_ticks(2014, 3, 10, 23, 0)},
     };
     for (const auto& c : cases) {
-        std::string path = new_file(ansi("程序单_") + c.name);
+        std::string path = new_file(utf8_to_ansi("程序单_") + c.name);
         const int* f = c.fields;
         EXPECT_EQ(999, stamp_(path.c_str(), f[0], f[1], f[2], f[3], f[4], f[5])) << c.name;
         file_times t = times_of(path);

@@ -28,7 +28,7 @@
 //   ("live_objects"), ("calls"), ("saves"), ("visible").
 //
 // Texts: cells hold the UTF-16 text converted to the ANSI code page, so a test
-// compares them with ansi("...") from testsupport. Geometry: a row is 15
+// compares them with utf8_to_utf8_to_ansi("...") of common/win/text.h. Geometry: a row is 15
 // points high and a column 48 points wide unless the workbook says otherwise;
 // Left/Top/Width/Height of a range follow from them as on a real sheet.
 // Strictness: a wrong member gives DISP_E_MEMBERNOTFOUND, a wrong kind
@@ -38,6 +38,8 @@
 // picture file or a file that is not a workbook give DISP_E_EXCEPTION with a
 // description; Worksheets.Item beyond the sheets gives DISP_E_BADINDEX.
 #pragma once
+
+#include "win/text.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -378,8 +380,7 @@ inline void unregister_excel_double(HKEY root)
 inline HKEY register_excel_double()
 {
     std::wstring clsid = excel_double_clsid;
-    wchar_t dll[MAX_PATH] = {};
-    MultiByteToWideChar(CP_ACP, 0, excel_double_path().c_str(), -1, dll, MAX_PATH);
+    const std::wstring dll = ansi_to_wide(excel_double_path());
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_CLASSES_ROOT}) {
         std::wstring base = root == HKEY_CURRENT_USER ? L"Software\\Classes\\" : L"";
         std::wstring server = base + L"CLSID\\" + clsid + L"\\InprocServer32";

@@ -2,6 +2,7 @@
 // members the library calls, strictly, over a model of the workbook. See
 // double_model.h for what it keeps and how a test drives it.
 #include "double_model.h"
+#include "win/text.h"
 
 #include <objbase.h>
 #include <oleauto.h>
@@ -40,17 +41,10 @@ void write_model()
     }
 }
 
-std::string to_ansi(const wchar_t* text, UINT length)
+std::string bstr_ansi(BSTR text)
 {
-    if (length == 0)
-        return std::string();
-    int size = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    std::string out(size, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), &out[0], size, nullptr, nullptr);
-    return out;
+    return text ? wide_to_ansi(std::wstring(text, SysStringLen(text))) : std::string();
 }
-
-std::string bstr_ansi(BSTR text) { return text ? to_ansi(text, SysStringLen(text)) : std::string(); }
 
 bool file_exists(const std::string& path)
 {
@@ -181,16 +175,6 @@ HRESULT raise(EXCEPINFO* exception, const std::wstring& description)
         exception->scode = DISP_E_EXCEPTION;
     }
     return DISP_E_EXCEPTION;
-}
-
-std::wstring widen(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(size, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], size);
-    return out;
 }
 
 class double_object : public IDispatch {
@@ -343,11 +327,11 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
         m.opened_path = path;
         m.read_only = a[2]->iVal;
         if (!file_exists(path))
-            return raise(exception, L"'" + widen(path) + L"' could not be found. Check the spelling of the file "
+            return raise(exception, L"'" + ansi_to_wide(path) + L"' could not be found. Check the spelling of the file "
                                                          L"name, and verify that the file location is correct.");
         double_workbook loaded;
         if (!parse_double_workbook(read_double_file(path), &loaded))
-            return raise(exception, L"Excel cannot open the file '" + widen(path) +
+            return raise(exception, L"Excel cannot open the file '" + ansi_to_wide(path) +
                                         L"' because the file format or file extension is not valid.");
         book = loaded;
         state.workbook_open = true;
@@ -362,7 +346,7 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
             std::string text = book.text();
             FILE* f = std::fopen(m.opened_path.c_str(), "wb");
             if (!f)
-                return raise(exception, L"Cannot access '" + widen(m.opened_path) + L"'.");
+                return raise(exception, L"Cannot access '" + ansi_to_wide(m.opened_path) + L"'.");
             std::fwrite(text.data(), 1, text.size(), f);
             std::fclose(f);
             ++m.saves;

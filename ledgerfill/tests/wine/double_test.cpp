@@ -3,6 +3,7 @@
 #include "double_model.h"
 
 #include "test_files.h"
+#include "win/text.h"
 
 #include <gtest/gtest.h>
 #include <oleauto.h>
@@ -109,9 +110,7 @@ struct opened_sheet {
                                          reinterpret_cast<void**>(&application.p)));
         workbooks = get_object(application.p, 0x23C);
         std::vector<VARIANT> open(15, typed(VT_ERROR, 0));
-        wchar_t wide[MAX_PATH];
-        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-        open[0] = text(wide);
+        open[0] = text(ansi_to_wide(path).c_str());
         open[2] = typed(VT_I2, 0);
         VARIANT result;
         VariantInit(&result);

@@ -1,6 +1,7 @@
 // A member call that fails anywhere in a whole fill: one message, nothing
 // saved over the template, the application visible, every object released.
 #include "driver_test_support.h"
+#include "win/text.h"
 
 #include <algorithm>
 #include <vector>
@@ -40,7 +41,7 @@ struct whole_fill {
         path = fresh_dir_on_d(test) + "\\sheet.xlsx";
         request = new_request(path);
         set_header(*request, 0, 1, 2);
-        std::strcpy(request->header_text_0, ansi("零件").c_str());
+        std::strcpy(request->header_text_0, utf8_to_ansi("零件").c_str());
         set_header(*request, 13, 2, 2);
         std::strcpy(request->header_text_13, "13");
         set_header(*request, 25, 3, 2);
@@ -154,7 +155,7 @@ TEST(ExcelFile2010, FailureMessageNamesTheOperation)
         message_box_catcher boxes;
         fill.run();
         ASSERT_EQ(1u, boxes.boxes().size());
-        EXPECT_EQ(ansi("excel操作“") + c.operation + ansi("”失败!") + "\ninjected fault at call " + std::to_string(k),
+        EXPECT_EQ(utf8_to_ansi("excel操作“") + c.operation + utf8_to_ansi("”失败!") + "\ninjected fault at call " + std::to_string(k),
                   boxes.boxes()[0].text);
     }
 }

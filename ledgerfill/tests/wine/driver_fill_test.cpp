@@ -1,5 +1,6 @@
 // excel_file_2010 as the add-on calls it, against the spreadsheet double.
 #include "driver_test_support.h"
+#include "win/text.h"
 
 #include <map>
 #include <thread>
@@ -9,7 +10,7 @@ namespace {
 
 std::string failure_message(const std::string& operation, const std::string& detail)
 {
-    return ansi("excel操作“") + operation + ansi("”失败!") + "\n" + detail;
+    return utf8_to_ansi("excel操作“") + operation + utf8_to_ansi("”失败!") + "\n" + detail;
 }
 
 TEST(ExcelFile2010, NullArgumentsShowNothingAndStartNothing)
@@ -32,7 +33,7 @@ TEST(ExcelFile2010, MissingWorkbookShowsItsPathAndStartsNothing)
 {
     std::string dir = fresh_dir_on_d("driver_missing");
     const std::string paths[] = {
-        dir + "\\" + ansi("程序单模板") + ".xlsx",
+        dir + "\\" + utf8_to_ansi("程序单模板") + ".xlsx",
         "D:\\" + std::string(sizeof(sheet_request::workbook_path) - 3, 'x'),  // fills the field, no NUL
     };
     for (const std::string& path : paths) {
@@ -45,7 +46,7 @@ TEST(ExcelFile2010, MissingWorkbookShowsItsPathAndStartsNothing)
         ASSERT_EQ(1u, boxes.boxes().size()) << path;
         const caught_box& box = boxes.boxes()[0];
         EXPECT_EQ("ledgerfill", box.caption);
-        EXPECT_EQ(ansi("模板文件“") + path + ansi("”, 不存在!"), box.text);
+        EXPECT_EQ(utf8_to_ansi("模板文件“") + path + utf8_to_ansi("”, 不存在!"), box.text);
         EXPECT_TRUE(box.has_ok);
         EXPECT_FALSE(box.has_cancel);
         EXPECT_EQ(0, double_control("starts"));
@@ -75,7 +76,7 @@ TEST(ExcelFile2010, ApplicationThatCannotStartIsReported)
             fill();
         ASSERT_EQ(1u, shown.size());
         EXPECT_EQ("ledgerfill", shown[0].caption);
-        EXPECT_EQ(ansi("无法启动excel服务器!"), shown[0].text);
+        EXPECT_EQ(utf8_to_ansi("无法启动excel服务器!"), shown[0].text);
         EXPECT_TRUE(shown[0].has_ok);
         EXPECT_EQ(0, double_control("starts"));
         EXPECT_EQ(original, read_file(path));
@@ -95,7 +96,7 @@ TEST(ExcelFile2010, GoodTemplateGetsItsHeaderAndIsSavedOnce)
 
     auto request = new_request(path);
     set_header(*request, 0, 1, 1);
-    std::strcpy(request->header_text_0, ansi("零件号 A-7").c_str());
+    std::strcpy(request->header_text_0, utf8_to_ansi("零件号 A-7").c_str());
     request->header_items[7] = {0, 2, 2};
     std::strcpy(request->header_text_7, "never");
     set_header(*request, 13, 3, 3);
@@ -117,7 +118,7 @@ TEST(ExcelFile2010, GoodTemplateGetsItsHeaderAndIsSavedOnce)
     double_workbook saved;
     ASSERT_TRUE(read_double_workbook(path, &saved));
     const std::map<double_workbook::cell, std::string> expected = {
-        {{1, 1}, ansi("零件号 A-7")},  {{2, 2}, "disabled item"}, {{3, 3}, "item 13 left empty"},
+        {{1, 1}, utf8_to_ansi("零件号 A-7")},  {{2, 2}, "disabled item"}, {{3, 3}, "item 13 left empty"},
         {{5, 5}, "later"},            {{6, 6}, std::string(30, 'z')}, {{7, 30}, "AD7"},
         {{9, 9}, "untouched"},
     };
@@ -180,7 +181,7 @@ TEST(ExcelFile2010, FailingOperationEndsTheFillWithoutSaving)
         if (!c.message.empty())
             EXPECT_EQ(c.message, boxes.boxes()[0].text);
         else
-            EXPECT_EQ(0u, boxes.boxes()[0].text.find(ansi("excel操作“") + c.operation + ansi("”失败!\n")))
+            EXPECT_EQ(0u, boxes.boxes()[0].text.find(utf8_to_ansi("excel操作“") + c.operation + utf8_to_ansi("”失败!\n")))
                 << boxes.boxes()[0].text;
         EXPECT_EQ(c.template_text, read_file(path));
         double_model model = read_double_model();

@@ -2,6 +2,7 @@
 // the spreadsheet double: its range geometry and the pictures it was given.
 #include "driver_test_support.h"
 #include "picture_test_files.h"
+#include "win/text.h"
 
 #include <vector>
 
@@ -114,8 +115,8 @@ TEST(PictureFill, AlreadyTrimmedPicturePlacedAsItIs)
 
 TEST(PictureFill, MissingPictureIsReportedAndTheSheetStillSaved)
 {
-    const std::string trimmer = ansi("D:\\tq_conf\\temp\\ledgerfill_pictrue.bmp 文件不存在.");
-    const std::string placer = ansi("没有产生图片文件, 将不可以帖图!");
+    const std::string trimmer = utf8_to_ansi("D:\\tq_conf\\temp\\ledgerfill_pictrue.bmp 文件不存在.");
+    const std::string placer = utf8_to_ansi("没有产生图片文件, 将不可以帖图!");
     const struct {
         int32_t picture_trimmed;
         std::vector<std::string> texts;

@@ -4,6 +4,7 @@
 #include "picture_test_files.h"
 
 #include "message_box_catcher.h"
+#include "win/text.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -74,7 +75,7 @@ TEST(ReadBitmapSize, ReadsPixelsOfEitherDepthAndNamesAMissingFile)
     message_box_catcher boxes;
     long width = -1, height = -1;
     EXPECT_FALSE(read_bitmap_size(&width, &height));
-    EXPECT_EQ(std::vector<std::string>{ansi("D:\\tq_conf\\temp\\ledgerfill_pictrue.bmp 文件不存在.")},
+    EXPECT_EQ(std::vector<std::string>{utf8_to_ansi("D:\\tq_conf\\temp\\ledgerfill_pictrue.bmp 文件不存在.")},
               boxes.texts());
     EXPECT_EQ(-1, width);
 }
@@ -119,7 +120,7 @@ TEST(PlacePicture, MissingFileShowsOneMessageAndAddsNothing)
     EXPECT_EQ(0, place_picture("A1", "C3", target, &failed));
     EXPECT_FALSE(failed);
     ASSERT_EQ(1u, boxes.boxes().size());
-    EXPECT_EQ(ansi("没有产生图片文件, 将不可以帖图!"), boxes.boxes()[0].text);
+    EXPECT_EQ(utf8_to_ansi("没有产生图片文件, 将不可以帖图!"), boxes.boxes()[0].text);
     EXPECT_TRUE(boxes.boxes()[0].has_ok);
     EXPECT_FALSE(boxes.boxes()[0].has_cancel);
     EXPECT_TRUE(target.ranges_asked.empty());

@@ -4,6 +4,7 @@
 #include "picture_test_files.h"
 
 #include "message_box_catcher.h"
+#include "win/text.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -119,7 +120,7 @@ TEST(TrimPicture, NamesAMissingFileAndCreatesNothing)
     message_box_catcher boxes;
     EXPECT_EQ(0, trim_picture());
     ASSERT_EQ(1u, boxes.boxes().size());
-    EXPECT_EQ(ansi("D:\\tq_conf\\temp\\ledgerfill_pictrue.bmp 文件不存在."), boxes.boxes()[0].text);
+    EXPECT_EQ(utf8_to_ansi("D:\\tq_conf\\temp\\ledgerfill_pictrue.bmp 文件不存在."), boxes.boxes()[0].text);
     EXPECT_TRUE(boxes.boxes()[0].has_ok);
     EXPECT_FALSE(exists(picture));
     EXPECT_FALSE(exists(temp));

@@ -5,6 +5,7 @@
 
 #include "../native/recording_sheet.h"
 #include "table_run.h"
+#include "win/text.h"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +44,10 @@ struct table_job {
         for (const planned_program& p : planned) {
             auto entry = new_entry();
             ++n;
-            std::strcpy(entry->group_name, ansi(p.group).c_str());
+            std::strcpy(entry->group_name, utf8_to_ansi(p.group).c_str());
             entry->machining_minutes = p.minutes;
             std::snprintf(entry->text_b, sizeof entry->text_b, "O%04d", n);
-            std::strcpy(entry->text_c, ansi("平底刀").c_str());
+            std::strcpy(entry->text_c, utf8_to_ansi("平底刀").c_str());
             std::snprintf(entry->text_g, sizeof entry->text_g, "CAVITY_MILL_%d", n);
             entry->tool_number = n % 4 + 1;
             entry->tool_diameter = 4 + 2 * (n % 3);
@@ -66,7 +67,7 @@ struct table_job {
             entry->value_v = 0.3333;
             entry->value_y = n % 3 ? 3.3 : 0;
             entry->x_subtrahend = 0.125;
-            std::strcpy(entry->text_w, ansi("顺铣").c_str());
+            std::strcpy(entry->text_w, utf8_to_ansi("顺铣").c_str());
             std::strcpy(entry->text_6, "six");
             std::strcpy(entry->text_7, "seven");
             std::strcpy(entry->text_q, "HSM");
@@ -91,9 +92,9 @@ const std::vector<planned_program> machining_plan = {
 double_workbook template_book(int r_column)
 {
     double_workbook book;
-    book.cells[{1, 1}] = ansi("数控程序单");
+    book.cells[{1, 1}] = utf8_to_ansi("数控程序单");
     for (int row = 10; row <= 30; ++row)
-        book.cells[{row, r_column}] = ansi("检");
+        book.cells[{row, r_column}] = utf8_to_ansi("检");
     return book;
 }
 
@@ -154,22 +155,22 @@ TEST(ProgramTableFill, RealisticJobInBothTimeModes)
 
         // Rows from 10: group, 3 programs, total; group, 3 programs, total;
         // group, 2 programs without times and no total; group, 1 program, total.
-        EXPECT_EQ(ansi("粗加工"), sheet.at(10, 2));
+        EXPECT_EQ(utf8_to_ansi("粗加工"), sheet.at(10, 2));
         EXPECT_EQ("1", sheet.at(11, 1));
         EXPECT_EQ("O0001", sheet.at(11, 2));
         EXPECT_EQ(mode.first_time, sheet.at(11, 7));
-        EXPECT_EQ(ansi("总计:"), sheet.at(14, 6));
+        EXPECT_EQ(utf8_to_ansi("总计:"), sheet.at(14, 6));
         EXPECT_EQ(mode.first_total, sheet.at(14, 7));
-        EXPECT_EQ(ansi("半精加工"), sheet.at(15, 2));
+        EXPECT_EQ(utf8_to_ansi("半精加工"), sheet.at(15, 2));
         EXPECT_EQ("-", sheet.at(17, 7));
         EXPECT_EQ(mode.second_total, sheet.at(19, 7));
-        EXPECT_EQ(ansi("精加工"), sheet.at(20, 2));
-        EXPECT_EQ(ansi("粗加工"), sheet.at(23, 2));
+        EXPECT_EQ(utf8_to_ansi("精加工"), sheet.at(20, 2));
+        EXPECT_EQ(utf8_to_ansi("粗加工"), sheet.at(23, 2));
         EXPECT_EQ("9", sheet.at(24, 1));
         EXPECT_EQ(mode.last_total, sheet.at(25, 7));
         EXPECT_FALSE(sheet.has(26, 6) || sheet.has(26, 7));
-        EXPECT_EQ(ansi("检"), sheet.at(11, 19));  // code r framed it and left it
-        EXPECT_EQ(ansi("数控程序单"), sheet.at(1, 1));
+        EXPECT_EQ(utf8_to_ansi("检"), sheet.at(11, 19));  // code r framed it and left it
+        EXPECT_EQ(utf8_to_ansi("数控程序单"), sheet.at(1, 1));
     }
 }
 
@@ -184,7 +185,7 @@ TEST(ProgramTableFill, ThirtyCodesReachColumnAD)
     fill_and_compare(job, book, &model);
     const double_workbook& sheet = model.workbook;
     EXPECT_EQ("10", sheet.at(11, 12));
-    EXPECT_EQ(ansi("总计:"), sheet.at(14, 12));
+    EXPECT_EQ(utf8_to_ansi("总计:"), sheet.at(14, 12));
     EXPECT_EQ("73", sheet.at(14, 13));
     EXPECT_EQ("-", sheet.at(11, 30));  // code 4 with an empty text
     bool column_ad_framed = false;
