@@ -2,6 +2,7 @@
 // point records, read through GDI's glyph outline at a cell height of 500.
 #include "glyphtrace.h"
 
+#include "messages.h"
 #include "outline.h"
 #include "win/app.h"
 #include "win/text.h"
@@ -16,15 +17,6 @@
 namespace {
 
 constexpr DWORD outline_buffer_size = 16000;
-
-// "字体高度(大于)必需是大于0的数!"
-const wchar_t height_refused[] =
-    L"\x5B57\x4F53\x9AD8\x5EA6(\x5927\x4E8E)\x5FC5\x9700\x662F\x5927\x4E8E" L"0\x7684\x6570!";
-// "字体的高宽比必需是大于0的数!"
-const wchar_t width_ratio_refused[] =
-    L"\x5B57\x4F53\x7684\x9AD8\x5BBD\x6BD4\x5FC5\x9700\x662F\x5927\x4E8E" L"0\x7684\x6570!";
-// "取出字体数据错误"
-const wchar_t outline_unreadable[] = L"\x53D6\x51FA\x5B57\x4F53\x6570\x636E\x9519\x8BEF";
 
 // LOGFONTW's face name holds 31 units and the terminator; a longer name is cut.
 void copy_face_name(const std::wstring& name, wchar_t (&field)[LF_FACESIZE])
@@ -82,16 +74,16 @@ extern "C" int get_true_font_data(const char* char_text, const char* face_name, 
     *point_count = 0;
     // Written so that NaN is refused as well: it would make every point NaN.
     if (!(height > 0)) {
-        app::message_box(height_refused, MB_OKCANCEL | MB_ICONEXCLAMATION);
+        app::message_box(message::height_refused, MB_OKCANCEL | MB_ICONEXCLAMATION);
         return 0;
     }
     if (!(width_ratio > 0)) {
-        app::message_box(width_ratio_refused, MB_OKCANCEL | MB_ICONEXCLAMATION);
+        app::message_box(message::width_ratio_refused, MB_OKCANCEL | MB_ICONEXCLAMATION);
         return 0;
     }
     int count = trace_outline(char_text, face_name, height, width_ratio, points);
     if (count < 0) {
-        app::message_box(outline_unreadable, MB_OK | MB_ICONEXCLAMATION);
+        app::message_box(message::outline_unreadable, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     *point_count = count;

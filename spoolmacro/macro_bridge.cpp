@@ -3,6 +3,7 @@
 #include "spoolmacro.h"
 
 #include "host_path.h"
+#include "messages.h"
 #include "win/app.h"
 #include "win/text.h"
 #include "win/unique_handle.h"
@@ -37,7 +38,7 @@ const char* playback_entry_name(int nx_version)
 void play_back(const macro_request& request, const char* directory, size_t separator)
 {
     if (separator <= 2) {
-        app::message_box(L"Get file path Err!");
+        app::message_box(message::host_path_unknown);
         return;
     }
     char library_path[sizeof request.reply_text - 1 + sizeof library_file];
@@ -46,19 +47,19 @@ void play_back(const macro_request& request, const char* directory, size_t separ
 
     unique_module library(LoadLibraryA(library_path));
     if (!library) {
-        app::message_box(L"找不到函数库, 请与岚拓软件联系!");
+        app::message_box(message::library_missing);
         return;
     }
     const char* name = playback_entry_name(request.nx_version);
     if (!name)
-        app::message_box(L"这个功能目前还不能用在 NX" + std::to_wstring(request.nx_version) + L".0 上!");
+        app::message_box(message::version_not_served(request.nx_version));
     auto playback = name ? reinterpret_cast<playback_entry>(GetProcAddress(library.get(), name)) : nullptr;
     if (playback)
         playback(request.macro_file);
     else
-        app::message_box(L"找不到回调函数, 请与岚拓软件联系!");
+        app::message_box(message::entry_missing);
     if (!library.close())
-        app::message_box(L"FreeLibrary Err!");
+        app::message_box(message::library_not_freed);
 }
 
 }  // namespace

@@ -2,13 +2,12 @@
 
 #include "ansi_text.h"
 #include "ledgerfill.h"
+#include "messages.h"
 #include "value_text.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-const char totals_label[] = "\xD7\xDC\xBC\xC6:";  // 总计: in code page 936
 
 void cell_reference(int32_t row, int32_t column, char (&out)[cell_reference_size])
 {
@@ -129,7 +128,7 @@ private:
     bool write_totals(int32_t row)
     {
         // With the time in the first column the label has no cell to its left.
-        if (time_column_ > 1 && !write_framed(row, time_column_ - 1, totals_label))
+        if (time_column_ > 1 && !write_framed(row, time_column_ - 1, message::totals_label))
             return false;
         char total[value_text_size];
         if (request_.time_as_hours)

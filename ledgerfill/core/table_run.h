@@ -31,9 +31,6 @@ bool frame_cell(sheet& target, int32_t row, int32_t column, int16_t weight);
 // 0 when there is none. Reads at most `room` bytes.
 int32_t time_column(const char* column_codes, size_t room);
 
-// The label of a totals row, in the ANSI code page: "总计:".
-extern const char totals_label[];
-
 // Working room of the group name and of one cell's text, NUL included: longer
 // texts are cut at a character boundary of the ANSI code page.
 constexpr size_t group_name_room = 80;

@@ -1,5 +1,7 @@
 #include "value_text.h"
 
+#include "messages.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -7,8 +9,6 @@
 #include <cstring>
 
 value_text_reporter split_ratio_reporter = nullptr;
-
-const char split_ratio_below_divisor[] = "ori_number < dou_number, err!";
 
 namespace {
 
@@ -76,7 +76,7 @@ int split_ratio(double ori_number, double dou_number, double* whole, double* res
 {
     if (ori_number < dou_number) {
         if (split_ratio_reporter)
-            split_ratio_reporter(split_ratio_below_divisor);
+            split_ratio_reporter(message::split_ratio_below_divisor);
         return 0;
     }
     if (!(dou_number > 0) || !std::isfinite(ori_number) || !std::isfinite(dou_number))

@@ -31,6 +31,3 @@ void minutes_text(double minutes, char* out);
 // points it at a message box; when null, nothing is told.
 using value_text_reporter = void (*)(const char* message);
 extern value_text_reporter split_ratio_reporter;
-
-// The message split_ratio tells when its first number is below its divisor.
-extern const char split_ratio_below_divisor[];  // "ori_number < dou_number, err!"

@@ -1,5 +1,6 @@
 #include "automation.h"
 
+#include "messages.h"
 #include "win/text.h"
 
 #include <cstdio>
@@ -131,7 +132,7 @@ void automation::fail(const operation_name& operation, HRESULT code, const std::
 
 std::wstring automation::failure_message() const
 {
-    std::wstring message = L"excel\x64CD\x4F5C\x201C" + failure_operation_ + L"\x201D\x5931\x8D25!";  // excel操作“…”失败!
+    std::wstring message = message::excel_operation_failed(failure_operation_);
     if (!failure_description_.empty()) {
         message += L"\n" + failure_description_;
     } else {

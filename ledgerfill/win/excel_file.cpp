@@ -5,6 +5,7 @@
 #include "automation.h"
 #include "excel_sheet.h"
 #include "header_items.h"
+#include "messages.h"
 #include "picture.h"
 #include "table_run.h"
 
@@ -101,7 +102,7 @@ extern "C" void excel_file_2010(const sheet_request* request, const program_entr
     std::string path = field_text(request->workbook_path);
     if (!file_opens_for_reading(path.c_str())) {
         // 模板文件“%s”, 不存在!
-        app::message_box(L"\x6A21\x677F\x6587\x4EF6\x201C" + ansi_to_wide(path) + L"\x201D, \x4E0D\x5B58\x5728!");
+        app::message_box(message::template_missing(ansi_to_wide(path)));
         return;
     }
     automation calls;
@@ -109,7 +110,7 @@ extern "C" void excel_file_2010(const sheet_request* request, const program_entr
         fill_objects objects;
         objects.application = start_application();
         if (!objects.application) {
-            app::message_box(L"\x65E0\x6CD5\x542F\x52A8" L"excel" L"\x670D\x52A1\x5668!");  // 无法启动excel服务器!
+            app::message_box(message::excel_not_started);
             return;
         }
         std::optional<excel_sheet> target;

@@ -3,6 +3,7 @@
 #include "picture_fit.h"
 
 #include "file_present.h"
+#include "messages.h"
 
 #include "win/app.h"
 #include "win/text.h"
@@ -14,7 +15,7 @@ const char picture_file_path[] = "D:\\tq_conf\\temp\\ledgerfill_pictrue.bmp";
 bool read_bitmap_size(long* width, long* height)
 {
     if (!file_opens_for_reading(picture_file_path)) {
-        app::message_box(ansi_to_wide(picture_file_path) + L" 文件不存在.");
+        app::message_box(message::file_missing(ansi_to_wide(picture_file_path)));
         return false;
     }
     HANDLE image = LoadImageA(nullptr, picture_file_path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
@@ -34,7 +35,7 @@ int place_picture(const char* first_cell, const char* last_cell, sheet& target, 
 {
     *sheet_failed = false;
     if (!file_opens_for_reading(picture_file_path)) {
-        app::message_box(L"没有产生图片文件, 将不可以帖图!");
+        app::message_box(message::no_picture_to_place);
         return 0;
     }
     long width = 0, height = 0;

@@ -2,6 +2,7 @@
 #include "picture_files.h"
 
 #include "margin_search.h"
+#include "messages.h"
 
 #include "file_present.h"
 
@@ -117,7 +118,7 @@ int trim_picture()
 {
     const char* path = picture_file_path;
     if (!file_opens_for_reading(path)) {
-        app::message_box(ansi_to_wide(path) + L" 文件不存在.");
+        app::message_box(message::file_missing(ansi_to_wide(path)));
         return 0;
     }
     gdiplus_session gdiplus;

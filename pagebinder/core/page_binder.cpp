@@ -1,6 +1,7 @@
 #include "page_binder.h"
 
 #include "job_file.h"
+#include "messages.h"
 
 #include <hpdf.h>
 
@@ -11,11 +12,6 @@
 #include <vector>
 
 namespace {
-
-// Console texts, GBK bytes whatever the machine's code page.
-const char open_job_failed[] = "\n\xB4\xF2\xBF\xAA PDF \xB5\xC4\xC1\xD9\xCA\xB1\xCE\xC4\xBC\xFE\xB4\xED\xCE\xF3!";
-const char header_short[] = "\n\xB6\xC1\xCD\xB7\xD0\xC5\xCF\xA2\xB4\xED\xCE\xF3!";
-const char record_short[] = "\n\xB6\xC1\xB1\xED\xCC\xE5\xD0\xC5\xCF\xA2\xB4\xED\xCE\xF3!";
 
 constexpr std::size_t image_path_size = 256;
 // Every GBK character becomes at most three bytes of UTF-8.
@@ -28,7 +24,7 @@ std::FILE* error_out;
 
 void print_error_line(unsigned error_no, unsigned detail_no)
 {
-    std::fprintf(error_out, "ERROR: error_no=%04X, detail_no=%u\n", error_no, detail_no);
+    std::fprintf(error_out, message::library_error_format, error_no, detail_no);
     std::fflush(error_out);
 }
 
@@ -77,7 +73,7 @@ int assemble(const binder_platform& platform, run_state* state)
 {
     state->doc = HPDF_New(pdf_error_handler, nullptr);
     if (!state->doc) {
-        std::fputs("error: cannot create PdfDoc object\n", platform.out);
+        std::fputs(message::document_not_created, platform.out);
         return 1;
     }
     if (setjmp(jump_point)) {
@@ -98,14 +94,14 @@ int assemble(const binder_platform& platform, run_state* state)
     state->job = std::fopen(state->image_path, "rb");
     if (!state->job) {
         HPDF_Free(state->doc);
-        print_and_wait(platform, open_job_failed);
+        print_and_wait(platform, message::open_job_failed);
         return 1;
     }
     if (!read_page_job_header(state->job, &state->header)) {
         HPDF_Free(state->doc);
         std::fclose(state->job);
         state->job = nullptr;
-        print_and_wait(platform, header_short);
+        print_and_wait(platform, message::header_short);
         return 1;
     }
     const page_job_header& header = state->header;
@@ -113,7 +109,7 @@ int assemble(const binder_platform& platform, run_state* state)
     for (std::int32_t index = 0; index < header.page_count; ++index) {
         if (!read_page_record(state->job, &state->record)) {
             HPDF_Free(state->doc);
-            print_and_wait(platform, record_short);
+            print_and_wait(platform, message::record_short);
             std::fclose(state->job);
             state->job = nullptr;
             return 1;
