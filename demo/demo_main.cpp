@@ -18,13 +18,13 @@ demo_part::demo_part(const char* part_name, void (*part_run)(const std::string&,
     parts().push_back(this);
 }
 
-HMODULE demo_load(const std::string& bin_dir, const char* library)
+loaded_library demo_load(const std::string& bin_dir, const char* library)
 {
     std::string path = bin_dir + "\\" + library;
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (!module)
-        std::printf("  %s: cannot load (error %lu)\n", path.c_str(), GetLastError());
-    return module;
+    loaded_library loaded(path);
+    if (!loaded)
+        std::printf("  %s: cannot load (error %lu)\n", path.c_str(), loaded.load_error());
+    return loaded;
 }
 
 int main(int argc, char** argv)

@@ -64,11 +64,10 @@ void write_svg(const std::string& path, const std::vector<glyph>& glyphs, double
 
 void run(const std::string& bin_dir, const std::string& out_dir)
 {
-    HMODULE library = demo_load(bin_dir, "glyphtrace.dll");
+    loaded_library library = demo_load(bin_dir, "glyphtrace.dll");
     if (!library)
         return;
-    auto get_true_font_data =
-        reinterpret_cast<get_true_font_data_fn>(GetProcAddress(library, "get_true_font_data"));
+    auto get_true_font_data = library.entry<get_true_font_data_fn>("get_true_font_data");
     const double cell = 100;
     std::vector<glyph> glyphs = {
         {"A in DejaVu Sans", "A", "DejaVu Sans", {}},
@@ -86,7 +85,6 @@ void run(const std::string& bin_dir, const std::string& out_dir)
                     count, contours);
     }
     write_svg(out_dir + "\\glyphtrace.svg", glyphs, cell);
-    FreeLibrary(library);
 }
 
 demo_part part("glyphtrace: glyph outline points", run);

@@ -42,15 +42,6 @@ LRESULT CALLBACK close_boxes(int code, WPARAM wparam, LPARAM lparam)
     return CallNextHookEx(box_hook, code, wparam, lparam);
 }
 
-bool write_file_bytes(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && written;
-}
-
 // Where the add-on leaves the part picture for the sheet.
 const char picture_dir[] = "D:\\tq_conf\\temp";
 const char picture_path[] = "D:\\tq_conf\\temp\\ledgerfill_pictrue.bmp";
@@ -218,11 +209,10 @@ void print_sheet(const double_workbook& book)
 
 void run(const std::string& bin_dir, const std::string& out_dir)
 {
-    HMODULE library = demo_load(bin_dir, "ledgerfill.dll");
+    loaded_library library = demo_load(bin_dir, "ledgerfill.dll");
     if (!library)
         return;
-    auto excel_file_2010 = reinterpret_cast<void (*)(const sheet_request*, const program_entry*)>(
-        GetProcAddress(library, "excel_file_2010"));
+    auto excel_file_2010 = library.entry<void (*)(const sheet_request*, const program_entry*)>("excel_file_2010");
     // The add-on's thread has COM; the library does not start it.
     bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     bool with_double = GetFileAttributesA((bin_dir + "\\excel_double.dll").c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -234,11 +224,11 @@ void run(const std::string& bin_dir, const std::string& out_dir)
 
     // The double's workbook is its own text format, not an .xlsx.
     std::string workbook = out_dir + (registered ? "\\ledgerfill_sheet.double" : "\\ledgerfill_sheet.xlsx");
-    if (registered && !write_file_bytes(workbook, sample_template().text()))
+    if (registered && !write_file(workbook, sample_template().text()))
         std::printf("  cannot write %s\n", workbook.c_str());
     CreateDirectoryA("D:\\tq_conf", nullptr);
     CreateDirectoryA(picture_dir, nullptr);
-    if (!write_file_bytes(picture_path, part_picture_bmp()))
+    if (!write_file(picture_path, part_picture_bmp()))
         std::printf("  cannot write %s\n", picture_path);
     print_picture_file("before the fill");
     auto request = std::make_unique<sheet_request>();
@@ -268,7 +258,6 @@ void run(const std::string& bin_dir, const std::string& out_dir)
     }
     if (com)
         CoUninitialize();
-    FreeLibrary(library);
 }
 
 }  // namespace

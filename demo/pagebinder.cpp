@@ -96,16 +96,16 @@ bool draw_page(const sample_page& page, int number, save_fn save, from_hbitmap_f
 
 bool make_sample_images()
 {
-    HMODULE gdiplus = LoadLibraryA("gdiplus.dll");
+    loaded_library gdiplus("gdiplus.dll");
     if (!gdiplus) {
-        std::printf("  gdiplus.dll: cannot load (error %lu)\n", GetLastError());
+        std::printf("  gdiplus.dll: cannot load (error %lu)\n", gdiplus.load_error());
         return false;
     }
-    auto startup = reinterpret_cast<startup_fn>(GetProcAddress(gdiplus, "GdiplusStartup"));
-    auto shutdown = reinterpret_cast<shutdown_fn>(GetProcAddress(gdiplus, "GdiplusShutdown"));
-    auto from_hbitmap = reinterpret_cast<from_hbitmap_fn>(GetProcAddress(gdiplus, "GdipCreateBitmapFromHBITMAP"));
-    auto save = reinterpret_cast<save_fn>(GetProcAddress(gdiplus, "GdipSaveImageToFile"));
-    auto dispose = reinterpret_cast<dispose_fn>(GetProcAddress(gdiplus, "GdipDisposeImage"));
+    auto startup = gdiplus.entry<startup_fn>("GdiplusStartup");
+    auto shutdown = gdiplus.entry<shutdown_fn>("GdiplusShutdown");
+    auto from_hbitmap = gdiplus.entry<from_hbitmap_fn>("GdipCreateBitmapFromHBITMAP");
+    auto save = gdiplus.entry<save_fn>("GdipSaveImageToFile");
+    auto dispose = gdiplus.entry<dispose_fn>("GdipDisposeImage");
     bool made = false;
     gdiplus_startup_input input = {1, nullptr, FALSE, FALSE};
     ULONG_PTR token = 0;
@@ -121,7 +121,6 @@ bool make_sample_images()
         }
         shutdown(token);
     }
-    FreeLibrary(gdiplus);
     return made;
 }
 

@@ -10,11 +10,11 @@ namespace {
 
 void run(const std::string& bin_dir, const std::string&)
 {
-    HMODULE library = demo_load(bin_dir, "spoolmacro.dll");
+    loaded_library library = demo_load(bin_dir, "spoolmacro.dll");
     if (!library)
         return;
-    auto get_print_list = reinterpret_cast<int (*)(char*, int*)>(GetProcAddress(library, "get_print_list"));
-    auto call_macro = reinterpret_cast<int (*)(macro_request*)>(GetProcAddress(library, "call_macro"));
+    auto get_print_list = library.entry<int (*)(char*, int*)>("get_print_list");
+    auto call_macro = library.entry<int (*)(macro_request*)>("call_macro");
 
     std::vector<char> slots(printer_name_slot_count * printer_name_slot_size);
     int count = 0;
@@ -27,7 +27,6 @@ void run(const std::string& bin_dir, const std::string&)
     request.request_code = macro_request_host_directory;
     result = call_macro(&request);
     std::printf("  call_macro(2000) -> %d, host directory \"%s\"\n", result, request.reply_text);
-    FreeLibrary(library);
 }
 
 demo_part part("spoolmacro: printers and host directory", run);

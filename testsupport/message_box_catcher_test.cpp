@@ -1,4 +1,5 @@
 #include "message_box_catcher.h"
+#include "loaded_library.h"
 #include "win/text.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +33,10 @@ TEST(MessageBoxCatcher, ReadsTaskModalBoxes)
 
 TEST(MessageBoxCatcher, CatchesBoxesShownInsideALoadedDll)
 {
-    HMODULE library = LoadLibraryA("box_from_dll.dll");
-    ASSERT_NE(nullptr, library);
+    loaded_library library("box_from_dll.dll");
+    ASSERT_TRUE(library);
     using show_fn = int (*)(const wchar_t*, const wchar_t*, unsigned);
-    auto show = reinterpret_cast<show_fn>(GetProcAddress(library, "show_box_from_dll"));
+    auto show = library.entry<show_fn>("show_box_from_dll");
     ASSERT_NE(nullptr, show);
     message_box_catcher catcher;
     EXPECT_EQ(IDOK, show(L"\x65E0\x6CD5", L"box_from_dll", MB_OKCANCEL));
@@ -46,7 +47,6 @@ TEST(MessageBoxCatcher, CatchesBoxesShownInsideALoadedDll)
     EXPECT_TRUE(catcher.boxes()[0].has_cancel);
     EXPECT_EQ("again", catcher.boxes()[1].text);
     EXPECT_FALSE(catcher.boxes()[1].has_cancel);
-    FreeLibrary(library);
 }
 
 TEST(MessageBoxCatcher, RunsUnderTheChineseCodePage)

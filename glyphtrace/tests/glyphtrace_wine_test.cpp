@@ -4,6 +4,7 @@
 #include "glyphtrace.h"
 
 #include "com_server_check.h"
+#include "loaded_library.h"
 #include "message_box_catcher.h"
 #include "test_files.h"
 #include "win/text.h"
@@ -29,23 +30,6 @@ const char wenquanyi[] = "WenQuanYi Zen Hei";
 constexpr unsigned char marker = 0xAB;
 constexpr int caller_room = 2000;
 
-class library {
-public:
-    library() : module_(LoadLibraryA("glyphtrace.dll")) {}
-    ~library()
-    {
-        if (module_)
-            FreeLibrary(module_);
-    }
-    library(const library&) = delete;
-    library& operator=(const library&) = delete;
-    HMODULE get() const { return module_; }
-    FARPROC entry(const char* name) const { return module_ ? GetProcAddress(module_, name) : nullptr; }
-
-private:
-    HMODULE module_;
-};
-
 struct trace_result {
     int result = -1;
     int count = -1;
@@ -57,8 +41,8 @@ struct trace_result {
 // Calls the export as the add-on does, on a marker-filled array of 2000 records.
 trace_result trace(const std::string& text, const std::string& face, double height, double width_ratio)
 {
-    static library dll;
-    static auto get_true_font_data = reinterpret_cast<get_true_font_data_fn>(dll.entry("get_true_font_data"));
+    static loaded_library dll("glyphtrace.dll");
+    static auto get_true_font_data = dll.entry<get_true_font_data_fn>("get_true_font_data");
     trace_result out;
     if (!get_true_font_data) {
         ADD_FAILURE() << "glyphtrace.dll or its export is missing";
@@ -382,8 +366,8 @@ TEST(Resources, FontAndScreenContextAreGivenBackOnEveryCall)
 {
     // More calls than the system has GDI handles: a font or a screen context
     // kept by each call would make a later call fail.
-    library dll;
-    auto get_true_font_data = reinterpret_cast<get_true_font_data_fn>(dll.entry("get_true_font_data"));
+    loaded_library dll("glyphtrace.dll");
+    auto get_true_font_data = dll.entry<get_true_font_data_fn>("get_true_font_data");
     ASSERT_NE(nullptr, get_true_font_data);
     std::vector<font_point> points(caller_room);
     message_box_catcher catcher;
@@ -430,7 +414,7 @@ TEST(FaceName, AGbkNameIsReadThroughTheAnsiCodePage)
 
 TEST(ComServer, ServesNoClassCanUnloadAndRegistersNothing)
 {
-    library dll;
+    loaded_library dll("glyphtrace.dll");
     expect_classless_com_server(dll.get(), false);
 }
 

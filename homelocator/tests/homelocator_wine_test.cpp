@@ -1,5 +1,6 @@
 #include "homelocator.h"
 
+#include "loaded_library.h"
 #include "message_box_catcher.h"
 #include "test_files.h"
 #include "win/text.h"
@@ -39,15 +40,14 @@ std::string run_host_at(const std::string& dir,
 
 TEST(GetUgPath, GivesTheDirectoryOfTheHostExecutable)
 {
-    HMODULE library = LoadLibraryA("homelocator.dll");
-    ASSERT_NE(nullptr, library);
-    auto get_ug_path = reinterpret_cast<get_ug_path_fn>(GetProcAddress(library, "get_ug_path"));
+    loaded_library library("homelocator.dll");
+    ASSERT_TRUE(library);
+    auto get_ug_path = library.entry<get_ug_path_fn>("get_ug_path");
     ASSERT_NE(nullptr, get_ug_path);
     char directory[255];
     memset(directory, 'x', sizeof directory);
     EXPECT_EQ(0, get_ug_path(directory));
     EXPECT_EQ(test_program_dir(), directory);
-    FreeLibrary(library);
 }
 
 TEST(GetUgPath, HostsAtADriveRootAndInGbkFolders)
@@ -72,17 +72,17 @@ TEST(GetUgPath, DirectoryThatDoesNotFitTheCallersBufferGivesEmptyText)
 
 TEST(Resources, StringTableAndVersionAreCompiledIn)
 {
-    HMODULE library = LoadLibraryA("homelocator.dll");
-    ASSERT_NE(nullptr, library);
+    loaded_library library("homelocator.dll");
+    ASSERT_TRUE(library);
     wchar_t wide[64] = {};
-    ASSERT_GT(LoadStringW(library, 101, wide, 64), 0);
+    ASSERT_GT(LoadStringW(library.get(), 101, wide, 64), 0);
     EXPECT_EQ(std::wstring(L"Windows \x901A\x4FE1\x7AEF\x53E3\x521D\x59CB\x5316\x5931\x8D25\x3002"), wide);
     char narrow[64] = {};
-    ASSERT_GT(LoadStringA(library, 101, narrow, 64), 0);
+    ASSERT_GT(LoadStringA(library.get(), 101, narrow, 64), 0);
     EXPECT_EQ(utf8_to_ansi("Windows 通信端口初始化失败。"), narrow);
 
     char path[MAX_PATH];
-    GetModuleFileNameA(library, path, MAX_PATH);
+    GetModuleFileNameA(library.get(), path, MAX_PATH);
     DWORD ignored = 0;
     DWORD size = GetFileVersionInfoSizeA(path, &ignored);
     ASSERT_GT(size, 0u);
@@ -97,7 +97,6 @@ TEST(Resources, StringTableAndVersionAreCompiledIn)
     ASSERT_TRUE(VerQueryValueA(&block[0], "\\StringFileInfo\\040904B0\\FileDescription",
                                reinterpret_cast<void**>(&description), &description_size));
     EXPECT_STREQ("Host program directory lookup", description);
-    FreeLibrary(library);
 }
 
 // Whether this process may open a socket: only after someone started Windows Sockets.
@@ -114,10 +113,10 @@ TEST(Loading, HoldsSocketsWhileLoadedWithoutAnyMessage)
 {
     ASSERT_FALSE(sockets_usable()) << "sockets already started: an earlier load kept them";
     message_box_catcher catcher;
-    HMODULE library = LoadLibraryA("homelocator.dll");
-    ASSERT_NE(nullptr, library);
+    loaded_library library("homelocator.dll");
+    ASSERT_TRUE(library);
     EXPECT_TRUE(sockets_usable());
-    FreeLibrary(library);
+    library.free();
     EXPECT_FALSE(sockets_usable()) << "the library's start-up was not given back";
     EXPECT_TRUE(catcher.boxes().empty());
 }

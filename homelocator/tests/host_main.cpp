@@ -2,6 +2,7 @@
 // as the add-on does inside NX, and writes to a file one line per message box
 // the load showed ("box=<caption>|<text>|<buttons>"), then "<result>|<directory>",
 // or "not loaded" when the load failed, and what get_ug_path wrote out of bounds.
+#include "loaded_library.h"
 #include "message_box_catcher.h"
 #include "test_files.h"
 
@@ -15,19 +16,20 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     std::string answer;
-    HMODULE library = nullptr;
-    {
+    // The boxes shown while the library loads, and only those.
+    loaded_library library = [&answer] {
         message_box_catcher catcher;
-        library = LoadLibraryA("homelocator.dll");
+        loaded_library loaded("homelocator.dll");
         for (const caught_box& box : catcher.boxes()) {
             answer += "box=" + box.caption + "|" + box.text + "|" + (box.has_ok ? "OK" : "") +
                       (box.has_cancel ? "+Cancel" : "") + "\n";
         }
-    }
+        return loaded;
+    }();
     if (!library)
         return write_file(argv[1], answer + "not loaded") ? 0 : 5;
     using get_ug_path_fn = int (*)(char*);
-    auto get_ug_path = reinterpret_cast<get_ug_path_fn>(GetProcAddress(library, "get_ug_path"));
+    auto get_ug_path = library.entry<get_ug_path_fn>("get_ug_path");
     if (!get_ug_path)
         return 4;
     // The caller's 255 bytes, with bytes behind them that must stay as they were.
@@ -44,6 +46,6 @@ int main(int argc, char** argv)
         if (byte != 'x')
             return write_file(argv[1], answer + "|written beyond 255 bytes") ? 0 : 5;
     }
-    FreeLibrary(library);
+    library.free();
     return write_file(argv[1], answer) ? 0 : 5;
 }

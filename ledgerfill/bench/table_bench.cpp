@@ -231,10 +231,8 @@ int main(int argc, char** argv)
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         return 1;
     HKEY registered = register_excel_double();
-    HMODULE library = LoadLibraryA("ledgerfill.dll");
-    auto excel_file_2010 = library ? reinterpret_cast<void (*)(const sheet_request*, const program_entry*)>(
-                                         GetProcAddress(library, "excel_file_2010"))
-                                   : nullptr;
+    loaded_library library("ledgerfill.dll");
+    auto excel_file_2010 = library.entry<void (*)(const sheet_request*, const program_entry*)>("excel_file_2010");
     if (!registered || !excel_file_2010) {
         std::printf("cannot register the double or load ledgerfill.dll\n");
         return 1;

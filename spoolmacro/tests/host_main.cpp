@@ -6,6 +6,7 @@
 //   played=<entry>|<text>|<argument>|<library path>   when libugui's entry ran
 //   libugui=<loaded|not loaded>         after the call returned
 // usage: host ANSWER_FILE SPOOLMACRO_DLL CODE VERSION MACRO_TEXT [preload]
+#include "loaded_library.h"
 #include "message_box_catcher.h"
 #include "spoolmacro.h"
 #include "test_files.h"
@@ -22,15 +23,15 @@ int main(int argc, char** argv)
     if (argc < 6)
         return 2;
     // The host had the library already: call_macro takes and gives back its own reference.
-    HMODULE preloaded =
-        argc > 6 && std::strcmp(argv[6], "preload") == 0 ? LoadLibraryA("libugui.dll") : nullptr;
+    const bool preload = argc > 6 && std::strcmp(argv[6], "preload") == 0;
+    loaded_library preloaded = preload ? loaded_library("libugui.dll") : loaded_library();
     if (argc > 6 && !preloaded)
         return 3;
-    HMODULE library = LoadLibraryA(argv[2]);
+    loaded_library library(argv[2]);
     if (!library)
         return 4;
     using call_macro_fn = int (*)(macro_request*);
-    auto call_macro = reinterpret_cast<call_macro_fn>(GetProcAddress(library, "call_macro"));
+    auto call_macro = library.entry<call_macro_fn>("call_macro");
     if (!call_macro)
         return 5;
 
@@ -69,9 +70,8 @@ int main(int argc, char** argv)
         answer += "played=" + played + "\n";
     }
     answer += std::string("libugui=") + (GetModuleHandleA("libugui.dll") ? "loaded" : "not loaded") + "\n";
-    if (preloaded)
-        FreeLibrary(preloaded);
-    FreeLibrary(library);
+    preloaded.free();
+    library.free();
 
     return write_file(argv[1], answer) ? 0 : 6;
 }

@@ -1,5 +1,6 @@
 #include "spoolmacro.h"
 
+#include "loaded_library.h"
 #include "message_box_catcher.h"
 #include "test_files.h"
 #include "win/text.h"
@@ -21,28 +22,6 @@ using call_macro_fn = int (*)(macro_request*);
 
 constexpr char marker = '\x5A';
 
-class spoolmacro_library {
-public:
-    spoolmacro_library() : module_(LoadLibraryA("spoolmacro.dll")) {}
-    ~spoolmacro_library()
-    {
-        if (module_)
-            FreeLibrary(module_);
-    }
-    spoolmacro_library(const spoolmacro_library&) = delete;
-    spoolmacro_library& operator=(const spoolmacro_library&) = delete;
-    get_print_list_fn get_print_list() const
-    {
-        return reinterpret_cast<get_print_list_fn>(GetProcAddress(module_, "get_print_list"));
-    }
-    call_macro_fn call_macro() const
-    {
-        return reinterpret_cast<call_macro_fn>(GetProcAddress(module_, "call_macro"));
-    }
-
-private:
-    HMODULE module_;
-};
 
 // ---- get_print_list against Wine's spooler ----
 
@@ -123,9 +102,9 @@ struct printer_list {
 
 printer_list list_printers()
 {
-    spoolmacro_library library;
+    loaded_library library("spoolmacro.dll");
     printer_list got;
-    got.result = library.get_print_list()(got.slots.data(), &got.count);
+    got.result = library.entry<get_print_list_fn>("get_print_list")(got.slots.data(), &got.count);
     return got;
 }
 
@@ -217,7 +196,7 @@ struct macro_result {
 
 macro_result call_here(int code, int version)
 {
-    spoolmacro_library library;
+    loaded_library library("spoolmacro.dll");
     macro_request request;
     std::memset(&request, 'x', sizeof request);
     request.request_code = code;
@@ -225,7 +204,7 @@ macro_result call_here(int code, int version)
     std::strcpy(request.macro_file, "D:\\macros\\open.macro");
     message_box_catcher catcher;
     macro_result out;
-    out.result = library.call_macro()(&request);
+    out.result = library.entry<call_macro_fn>("call_macro")(&request);
     request.reply_text[sizeof request.reply_text - 1] = '\0';
     out.reply = request.reply_text;
     for (const auto& box : catcher.boxes())

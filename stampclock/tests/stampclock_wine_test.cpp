@@ -1,5 +1,6 @@
 #include "stampclock.h"
 
+#include "loaded_library.h"
 #include "message_box_catcher.h"
 #include "test_files.h"
 #include "win/text.h"
@@ -45,13 +46,11 @@ class SetFileTimeTq : public testing::Test {
 protected:
     void SetUp() override
     {
-        library_ = LoadLibraryA("stampclock.dll");
-        ASSERT_NE(nullptr, library_);
-        stamp_ = reinterpret_cast<stamp_fn>(GetProcAddress(library_, "set_file_time_tq"));
+        ASSERT_TRUE(library_);
+        stamp_ = library_.entry<stamp_fn>("set_file_time_tq");
         ASSERT_NE(nullptr, stamp_);
         dir_ = fresh_dir_on_d("stampclock");
     }
-    void TearDown() override { FreeLibrary(library_); }
 
     std::string new_file(const std::string& name)
     {
@@ -60,7 +59,7 @@ protected:
         return path;
     }
 
-    HMODULE library_ = nullptr;
+    loaded_library library_{"stampclock.dll"};
     stamp_fn stamp_ = nullptr;
     std::string dir_;
 };

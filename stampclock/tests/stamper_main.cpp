@@ -1,6 +1,8 @@
 // Test host: stamper.exe PATH YEAR MONTH DAY HOUR MINUTE SECOND
 // Loads stampclock.dll from its own directory, calls set_file_time_tq and
 // prints "<result> <creation> <last access> <last write>" in file-time ticks.
+#include "loaded_library.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -17,11 +19,11 @@ int main(int argc, char** argv)
         return 2;
     _putenv("TZ=");  // as on the add-on's machines: the zone comes from Windows
     SetEnvironmentVariableA("TZ", nullptr);
-    HMODULE library = LoadLibraryA("stampclock.dll");
+    loaded_library library("stampclock.dll");
     if (!library)
         return 3;
     using stamp_fn = int (*)(const char*, int, int, int, int, int, int);
-    auto stamp = reinterpret_cast<stamp_fn>(GetProcAddress(library, "set_file_time_tq"));
+    auto stamp = library.entry<stamp_fn>("set_file_time_tq");
     if (!stamp)
         return 4;
     int result = stamp(argv[1], atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]),
@@ -34,6 +36,5 @@ int main(int argc, char** argv)
         CloseHandle(file);
     }
     std::printf("%d %llu %llu %llu\n", result, ticks(created), ticks(accessed), ticks(written));
-    FreeLibrary(library);
     return 0;
 }

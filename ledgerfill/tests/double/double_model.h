@@ -39,6 +39,8 @@
 // description; Worksheets.Item beyond the sheets gives DISP_E_BADINDEX.
 #pragma once
 
+#include "loaded_library.h"
+#include "test_files.h"
 #include "win/text.h"
 
 #include <windows.h>
@@ -316,35 +318,19 @@ inline std::string double_model_path() { return excel_double_dir() + "\\excel_do
 inline int double_control(const std::string& command)
 {
     using control_fn = int (*)(const char*);
-    static control_fn control = [] {
-        HMODULE module = LoadLibraryA(excel_double_path().c_str());
-        return module ? reinterpret_cast<control_fn>(GetProcAddress(module, "double_control")) : nullptr;
-    }();
+    static const loaded_library& library = *new loaded_library(excel_double_path());
+    static control_fn control = library.entry<control_fn>("double_control");
     return control ? control(command.c_str()) : -2;
-}
-
-// The whole content of a file; empty when it cannot be read.
-inline std::string read_double_file(const std::string& path)
-{
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
 }
 
 inline double_model read_double_model(const std::string& path = double_model_path())
 {
-    return parse_double_model(read_double_file(path));
+    return parse_double_model(read_file(path));
 }
 
 inline bool read_double_workbook(const std::string& path, double_workbook* book)
 {
-    return parse_double_workbook(read_double_file(path), book);
+    return parse_double_workbook(read_file(path), book);
 }
 
 // Registers the double as "Excel.Application" for this user, and removes it.

@@ -2,6 +2,7 @@
 // members the library calls, strictly, over a model of the workbook. See
 // double_model.h for what it keeps and how a test drives it.
 #include "double_model.h"
+#include "file_present.h"
 #include "win/text.h"
 
 #include <objbase.h>
@@ -34,25 +35,12 @@ LONG server_locks = 0;
 void write_model()
 {
     std::string path = state.model_path.empty() ? double_model_path() : state.model_path;
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::string text = double_model_text(state.model);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
+    write_file(path, double_model_text(state.model));
 }
 
 std::string bstr_ansi(BSTR text)
 {
     return text ? wide_to_ansi(std::wstring(text, SysStringLen(text))) : std::string();
-}
-
-bool file_exists(const std::string& path)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    std::fclose(f);
-    return true;
 }
 
 // ---- geometry -------------------------------------------------------------
@@ -326,11 +314,11 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
         std::string path = bstr_ansi(a[0]->bstrVal);
         m.opened_path = path;
         m.read_only = a[2]->iVal;
-        if (!file_exists(path))
+        if (!file_opens_for_reading(path.c_str()))
             return raise(exception, L"'" + ansi_to_wide(path) + L"' could not be found. Check the spelling of the file "
                                                          L"name, and verify that the file location is correct.");
         double_workbook loaded;
-        if (!parse_double_workbook(read_double_file(path), &loaded))
+        if (!parse_double_workbook(read_file(path), &loaded))
             return raise(exception, L"Excel cannot open the file '" + ansi_to_wide(path) +
                                         L"' because the file format or file extension is not valid.");
         book = loaded;
@@ -431,7 +419,7 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
     case kind::shapes: {  // AddPicture
         double_picture p;
         p.path = bstr_ansi(a[0]->bstrVal);
-        if (!file_exists(p.path))
+        if (!file_opens_for_reading(p.path.c_str()))
             return raise(exception, L"The specified file wasn't found.");
         p.link_to_file = a[1]->lVal;
         p.save_with_document = a[2]->lVal;

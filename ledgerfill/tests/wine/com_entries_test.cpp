@@ -1,4 +1,5 @@
 #include "com_server_check.h"
+#include "loaded_library.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,10 +8,8 @@ namespace {
 
 TEST(ComServerEntries, ServeNoClassCanUnloadAndRegisterNothing)
 {
-    HMODULE library = LoadLibraryA("ledgerfill.dll");
-    expect_classless_com_server(library, true);
-    if (library)
-        FreeLibrary(library);
+    loaded_library library("ledgerfill.dll");
+    expect_classless_com_server(library.get(), true);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ledgerfill.h"
 
 #include "double_model.h"
+#include "loaded_library.h"
 #include "message_box_catcher.h"
 #include "test_files.h"
 
@@ -17,11 +18,9 @@ using excel_file_2010_fn = void (*)(const sheet_request*, const program_entry*);
 
 inline excel_file_2010_fn excel_file_2010_export()
 {
-    static excel_file_2010_fn entry = [] {
-        HMODULE library = LoadLibraryA("ledgerfill.dll");
-        return library ? reinterpret_cast<excel_file_2010_fn>(GetProcAddress(library, "excel_file_2010")) : nullptr;
-    }();
-    return entry;
+    // Loaded once and kept for the program's life, as the add-on keeps it.
+    static const loaded_library& library = *new loaded_library("ledgerfill.dll");
+    return library.entry<excel_file_2010_fn>("excel_file_2010");
 }
 
 // Zeroed records, as the add-on's are before it fills them.
