@@ -29,15 +29,30 @@ com_ptr<IDispatch> start_application()
     return application;
 }
 
-// The objects of one fill. The driver lets go of the workbook, its
-// collection and the application first; whatever is left goes in this order.
+// The objects of one fill, released on every path out in the one order
+// written in the destructor.
 struct fill_objects {
+    fill_objects() = default;
+    fill_objects(const fill_objects&) = delete;
+    fill_objects& operator=(const fill_objects&) = delete;
+    ~fill_objects()
+    {
+        workbook.reset();
+        workbooks.reset();
+        application.reset();  // keeps running: it is the user's now
+        sheet.reset();        // the range of the last frame
+        cells.reset();
+        worksheets.reset();
+        worksheet.reset();
+    }
+
     com_ptr<IDispatch> application;
     com_ptr<IDispatch> workbooks;
     com_ptr<IDispatch> workbook;
-    com_ptr<IDispatch> worksheet;
     com_ptr<IDispatch> worksheets;
+    com_ptr<IDispatch> worksheet;
     com_ptr<IDispatch> cells;
+    std::optional<excel_sheet> sheet;  // over worksheet and cells
 };
 
 bool open_first_worksheet(automation& calls, fill_objects& objects, const std::string& path)
@@ -75,10 +90,8 @@ bool fill_sheet(excel_sheet& target, const sheet_request& request, const program
     if (request.picture_wanted) {
         if (!request.picture_trimmed)
             trim_picture();
-        bool sheet_failed = false;
-        place_picture(field_text(request.picture_first_cell).c_str(), field_text(request.picture_last_cell).c_str(),
-                      target, &sheet_failed);
-        if (sheet_failed)
+        if (place_picture(field_text(request.picture_first_cell).c_str(),
+                          field_text(request.picture_last_cell).c_str(), target) == placement::sheet_failed)
             return false;
     }
     return true;
@@ -113,22 +126,17 @@ extern "C" void excel_file_2010(const sheet_request* request, const program_entr
             app::message_box(message::excel_not_started);
             return;
         }
-        std::optional<excel_sheet> target;
         bool filled = false;
         if (open_first_worksheet(calls, objects, path)) {
-            target.emplace(calls, objects.worksheet.get(), objects.cells.get());
-            filled = fill_sheet(*target, *request, first_program) && show_and_save(calls, objects);
+            objects.sheet.emplace(calls, objects.worksheet.get(), objects.cells.get());
+            filled = fill_sheet(*objects.sheet, *request, first_program) && show_and_save(calls, objects);
         }
         if (!filled) {
             // Nothing was saved; leave no hidden instance behind for the user.
-            automation cleanup;
-            cleanup.put(objects.application.get(), member::visible, L"Visible", unique_variant::boolean(true));
+            // Every way here is a failed call, and the first failure stays
+            // the one told, whatever this call does.
+            calls.put(objects.application.get(), member::visible, L"Visible", unique_variant::boolean(true));
         }
-        objects.workbook.reset();
-        objects.workbooks.reset();
-        objects.application.reset();  // keeps running: it is the user's now
-        if (target)
-            target->release_frame();
     }
     if (calls.failed())
         app::message_box(calls.failure_message());

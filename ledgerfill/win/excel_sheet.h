@@ -19,9 +19,6 @@ public:
     bool add_picture(const char* path, float left, float top, float width, float height) override;
     std::wstring failure() const override { return calls_.failure_message(); }
 
-    // Lets go of the range of the last frame.
-    void release_frame() { last_frame_.reset(); }
-
 private:
     bool range(const char* first_cell, const char* last_cell, com_ptr<IDispatch>* result);
 

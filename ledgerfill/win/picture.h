@@ -11,7 +11,12 @@ extern const char picture_file_path[];  // "D:\\tq_conf\\temp\\ledgerfill_pictru
 // picture file is then as it was (or missing, as it was).
 int trim_picture();
 
+enum class placement {
+    placed,
+    not_placed,    // no picture, or no room for it; any message has been shown
+    sheet_failed,  // a sheet operation failed; the sheet tells which
+};
+
 // Pastes the picture file into the range between the two cells, fitted with
-// its proportions kept and centred. 1 when the picture was added, 0 otherwise.
-// Sets *sheet_failed when a sheet operation failed (the sheet tells which).
-int place_picture(const char* first_cell, const char* last_cell, sheet& target, bool* sheet_failed);
+// its proportions kept and centred.
+placement place_picture(const char* first_cell, const char* last_cell, sheet& target);

@@ -31,30 +31,25 @@ bool read_bitmap_size(long* width, long* height)
     return true;
 }
 
-int place_picture(const char* first_cell, const char* last_cell, sheet& target, bool* sheet_failed)
+placement place_picture(const char* first_cell, const char* last_cell, sheet& target)
 {
-    *sheet_failed = false;
     if (!file_opens_for_reading(picture_file_path)) {
         app::message_box(message::no_picture_to_place);
-        return 0;
+        return placement::not_placed;
     }
     long width = 0, height = 0;
     if (!read_bitmap_size(&width, &height))
-        return 0;
+        return placement::not_placed;
 
     range_box range;
-    if (!target.range_geometry(first_cell, last_cell, &range)) {
-        *sheet_failed = true;
-        return 0;
-    }
+    if (!target.range_geometry(first_cell, last_cell, &range))
+        return placement::sheet_failed;
     picture_place place;
     if (!fit_picture(range, width, height, &place))
-        return 0;
+        return placement::not_placed;
     // Single precision only here: the parameter type of AddPicture.
     if (!target.add_picture(picture_file_path, static_cast<float>(place.left), static_cast<float>(place.top),
-                            static_cast<float>(place.width), static_cast<float>(place.height))) {
-        *sheet_failed = true;
-        return 0;
-    }
-    return 1;
+                            static_cast<float>(place.width), static_cast<float>(place.height)))
+        return placement::sheet_failed;
+    return placement::placed;
 }

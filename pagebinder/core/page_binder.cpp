@@ -17,21 +17,10 @@ constexpr std::size_t image_path_size = 256;
 // Every GBK character becomes at most three bytes of UTF-8.
 constexpr std::size_t utf8_title_size = image_name_field_size * 3 + 1;
 
-// The error handler's way back. libharu reports every error through the
-// handler and then expects it not to return; one run at a time.
-std::jmp_buf jump_point;
-std::FILE* error_out;
-
-void print_error_line(unsigned error_no, unsigned detail_no)
+void print_error_line(std::FILE* out, unsigned error_no, unsigned detail_no)
 {
-    std::fprintf(error_out, message::library_error_format, error_no, detail_no);
-    std::fflush(error_out);
-}
-
-void HPDF_STDCALL pdf_error_handler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void*)
-{
-    print_error_line(static_cast<unsigned>(error_no), static_cast<unsigned>(detail_no));
-    std::longjmp(jump_point, 1);
+    std::fprintf(out, message::library_error_format, error_no, detail_no);
+    std::fflush(out);
 }
 
 void print_and_wait(const binder_platform& platform, const char* message)
@@ -50,9 +39,15 @@ bool is_ascii(const char* text)
     return true;
 }
 
-// Everything the assembly changes after its jump point lives here, in the
-// caller's frame, so that it is intact when the error handler jumps back.
+// Everything a run changes after its jump point lives here, in the caller's
+// frame, so that it is intact when the error handler jumps back. libharu
+// hands it to the handler as its user data.
 struct run_state {
+    const binder_platform* platform;
+    std::vector<std::string>* built_images;
+    std::jmp_buf jump_point;
+    bool library_failed = false;        // the handler jumped back
+    const char* job_failure = nullptr;  // build_document()'s console message
     HPDF_Doc doc = nullptr;
     std::FILE* job = nullptr;
     bool utf_encodings_on = false;
@@ -62,58 +57,37 @@ struct run_state {
     char image_path[image_path_size];
     char utf8_title[utf8_title_size];
     char temp_path[pdf_path_field_size + 16];
-    std::vector<std::string>* built_images;
 };
 
-// Builds the document and writes it to the temporary file. Between the jump
-// point and the library calls below no object with a destructor may live: the
-// jump back would skip it. Returns 0 when the temporary file is complete, or
-// the exit status after a failure that has been reported.
-int assemble(const binder_platform& platform, run_state* state)
+// libharu reports every error here and expects the handler not to return.
+void HPDF_STDCALL pdf_error_handler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data)
 {
-    state->doc = HPDF_New(pdf_error_handler, nullptr);
-    if (!state->doc) {
-        std::fputs(message::document_not_created, platform.out);
-        return 1;
-    }
-    if (setjmp(jump_point)) {
-        HPDF_Free(state->doc);
-        state->doc = nullptr;
-        if (state->job)
-            std::fclose(state->job);
-        state->job = nullptr;
-        if (state->saving)
-            std::remove(state->temp_path);
-        return 1;
-    }
+    auto* state = static_cast<run_state*>(user_data);
+    print_error_line(state->platform->out, static_cast<unsigned>(error_no), static_cast<unsigned>(detail_no));
+    state->library_failed = true;
+    std::longjmp(state->jump_point, 1);
+}
 
+// Reads the job and builds the document into the temporary file. Returns
+// null when the file is complete, or the console message of a job file that
+// cannot be read. A library error jumps back to assemble() from any call.
+const char* build_document(run_state* state)
+{
+    const binder_platform& platform = *state->platform;
     HPDF_SetPageMode(state->doc, HPDF_PAGE_MODE_USE_OUTLINE);
     HPDF_Font font = HPDF_GetFont(state->doc, "Helvetica", nullptr);
 
     std::snprintf(state->image_path, sizeof state->image_path, "%s%s", platform.work_dir, page_job_file_name);
     state->job = std::fopen(state->image_path, "rb");
-    if (!state->job) {
-        HPDF_Free(state->doc);
-        print_and_wait(platform, message::open_job_failed);
-        return 1;
-    }
-    if (!read_page_job_header(state->job, &state->header)) {
-        HPDF_Free(state->doc);
-        std::fclose(state->job);
-        state->job = nullptr;
-        print_and_wait(platform, message::header_short);
-        return 1;
-    }
+    if (!state->job)
+        return message::open_job_failed;
+    if (!read_page_job_header(state->job, &state->header))
+        return message::header_short;
     const page_job_header& header = state->header;
 
     for (std::int32_t index = 0; index < header.page_count; ++index) {
-        if (!read_page_record(state->job, &state->record)) {
-            HPDF_Free(state->doc);
-            print_and_wait(platform, message::record_short);
-            std::fclose(state->job);
-            state->job = nullptr;
-            return 1;
-        }
+        if (!read_page_record(state->job, &state->record))
+            return message::record_short;
         const char* name = state->record.image_name;
         std::snprintf(state->image_path, sizeof state->image_path, "%s%s.jpg", platform.work_dir, name);
 
@@ -163,12 +137,35 @@ int assemble(const binder_platform& platform, run_state* state)
     state->saving = true;
     HPDF_SaveToFile(state->doc, state->temp_path);
     state->saving = false;
+    return nullptr;
+}
+
+// Builds the document and writes it to the temporary file. Every way out of
+// the build, the library's jump back included, ends in the one clean-up
+// below. No object with a destructor lives in this frame or in
+// build_document()'s: the jump back would skip it. Returns 0 when the
+// temporary file is complete, or the exit status after a failure that has
+// been reported.
+int assemble(run_state* state)
+{
+    state->doc = HPDF_New(pdf_error_handler, state);
+    if (!state->doc) {
+        std::fputs(message::document_not_created, state->platform->out);
+        return 1;
+    }
+    if (setjmp(state->jump_point) == 0)
+        state->job_failure = build_document(state);
 
     HPDF_Free(state->doc);
     state->doc = nullptr;
-    std::fclose(state->job);
+    if (state->job)
+        std::fclose(state->job);
     state->job = nullptr;
-    return 0;
+    if (state->library_failed && state->saving)
+        std::remove(state->temp_path);
+    if (state->job_failure)
+        print_and_wait(*state->platform, state->job_failure);
+    return state->library_failed || state->job_failure ? 1 : 0;
 }
 
 struct file_closer {
@@ -195,26 +192,26 @@ int bind_pages(const binder_platform& platform)
 {
     if (std::strlen(platform.work_dir) > max_work_dir_length)
         return 1;
-    error_out = platform.out;
 
     std::vector<std::string> built_images;
     run_state state;
+    state.platform = &platform;
     state.built_images = &built_images;
-    int status = assemble(platform, &state);
+    int status = assemble(&state);
     if (status != 0)
         return status;
 
     if (!written_whole(state.temp_path)) {
         std::remove(state.temp_path);
         // Reported as the library reports a write that fails.
-        print_error_line(HPDF_FILE_IO_ERROR, 0);
+        print_error_line(platform.out, HPDF_FILE_IO_ERROR, 0);
         return 1;
     }
     const char* pdf_path = state.header.pdf_path;
     if (int error = platform.replace_file(state.temp_path, pdf_path)) {
         std::remove(state.temp_path);
         // Reported as the library reports a PDF file it cannot open for writing.
-        print_error_line(HPDF_FILE_OPEN_ERROR, static_cast<unsigned>(error));
+        print_error_line(platform.out, HPDF_FILE_OPEN_ERROR, static_cast<unsigned>(error));
         return 1;
     }
     for (const std::string& image : built_images) {

@@ -94,10 +94,8 @@ TEST(PlacePicture, FitsAndCentresThePictureNarrowedOnlyAtTheEnd)
     for (const auto& c : cases) {
         recording_sheet target;
         target.range = c.range;
-        bool failed = true;
         message_box_catcher boxes;
-        EXPECT_EQ(1, place_picture("B2", "$F$9", target, &failed));
-        EXPECT_FALSE(failed);
+        EXPECT_EQ(placement::placed, place_picture("B2", "$F$9", target));
         EXPECT_TRUE(boxes.boxes().empty());
         EXPECT_EQ(std::vector<std::string>{"B2:$F$9"}, target.ranges_asked);
         ASSERT_EQ(1u, target.pictures.size());
@@ -115,10 +113,8 @@ TEST(PlacePicture, MissingFileShowsOneMessageAndAddsNothing)
     DeleteFileA(picture.c_str());
     recording_sheet target;
     target.range = box(0, 0, 100, 100);
-    bool failed = true;
     message_box_catcher boxes;
-    EXPECT_EQ(0, place_picture("A1", "C3", target, &failed));
-    EXPECT_FALSE(failed);
+    EXPECT_EQ(placement::not_placed, place_picture("A1", "C3", target));
     ASSERT_EQ(1u, boxes.boxes().size());
     EXPECT_EQ(utf8_to_ansi("没有产生图片文件, 将不可以帖图!"), boxes.boxes()[0].text);
     EXPECT_TRUE(boxes.boxes()[0].has_ok);
@@ -144,10 +140,8 @@ TEST(PlacePicture, PlacesNothingForAFileThatIsNoPictureOrARangeWithoutRoom)
         ASSERT_TRUE(write_file(picture, c.file));
         recording_sheet target;
         target.range = c.range;
-        bool failed = true;
         message_box_catcher boxes;
-        EXPECT_EQ(0, place_picture("A1", "C3", target, &failed));
-        EXPECT_FALSE(failed);
+        EXPECT_EQ(placement::not_placed, place_picture("A1", "C3", target));
         EXPECT_TRUE(boxes.boxes().empty());
         EXPECT_TRUE(target.pictures.empty());
     }
@@ -158,17 +152,13 @@ TEST(PlacePicture, TellsTheCallerWhenASheetOperationFailed)
     write_picture(20, 10);
     recording_sheet no_range;
     no_range.geometry_fails = true;
-    bool failed = false;
-    EXPECT_EQ(0, place_picture("A1", "ZZZ", no_range, &failed));
-    EXPECT_TRUE(failed);
+    EXPECT_EQ(placement::sheet_failed, place_picture("A1", "ZZZ", no_range));
     EXPECT_TRUE(no_range.pictures.empty());
 
     recording_sheet no_picture;
     no_picture.range = box(0, 0, 100, 100);
     no_picture.add_fails = true;
-    failed = false;
-    EXPECT_EQ(0, place_picture("A1", "C3", no_picture, &failed));
-    EXPECT_TRUE(failed);
+    EXPECT_EQ(placement::sheet_failed, place_picture("A1", "C3", no_picture));
 }
 
 }  // namespace
