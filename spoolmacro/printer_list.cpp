@@ -36,7 +36,7 @@ extern "C" int get_print_list(char* name_slots, int* name_count)
 {
     *name_count = 0;
     printer_entries entries = read_printer_entries(enumerate_printers, sizeof(PRINTER_INFO_5A));
-    *name_count =
-        fill_name_slots(name_slots, entries.buffer.get(), entries.count, sizeof(PRINTER_INFO_5A), ansi_lead_byte);
+    const auto* printers = reinterpret_cast<const PRINTER_INFO_5A*>(entries.buffer.get());
+    *name_count = fill_name_slots(name_slots, printers, entries.count, &PRINTER_INFO_5A::pPrinterName, ansi_lead_byte);
     return 1;
 }

@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-value_text_reporter split_ratio_reporter = nullptr;
-
 namespace {
 
 // Room for "%f" of any finite double: up to 309 integer digits, a sign, the
@@ -72,11 +70,11 @@ char* number_text(double value, unsigned decimals, char* out)
     return out;
 }
 
-int split_ratio(double ori_number, double dou_number, double* whole, double* rest)
+int split_ratio(double ori_number, double dou_number, double* whole, double* rest, value_text_reporter tell)
 {
     if (ori_number < dou_number) {
-        if (split_ratio_reporter)
-            split_ratio_reporter(message::split_ratio_below_divisor);
+        if (tell)
+            tell(message::split_ratio_below_divisor);
         return 0;
     }
     if (!(dou_number > 0) || !std::isfinite(ori_number) || !std::isfinite(dou_number))
@@ -113,7 +111,7 @@ void minutes_text(double minutes, char* out)
     if (minutes >= 60) {
         double whole = 0, rest = 0;
         // Cannot refuse: the count is at least the divisor.
-        split_ratio(minutes, 60, &whole, &rest);
+        split_ratio(minutes, 60, &whole, &rest, nullptr);  // 60 or more: never refused
         if (whole > INT_MAX) {  // the print rounded up past the last int
             write_unprintable(out);
             return;

@@ -16,18 +16,16 @@ constexpr const char unprintable_value_text[] = "-";
 // holds at least value_text_size bytes.
 char* number_text(double value, unsigned decimals, char* out);
 
+// Tells the user why split_ratio refused (an ANSI text); null tells nobody.
+using value_text_reporter = void (*)(const char* message);
+
 // Whole part and remainder of ori_number divided by dou_number. 1 when both
 // were written; 0, leaving them untouched, when ori_number is below
-// dou_number (told through split_ratio_reporter), when the divisor is not
-// above 0 or a number is not finite (nothing to divide, told nowhere).
-int split_ratio(double ori_number, double dou_number, double* whole, double* rest);
+// dou_number (told through `tell`), when the divisor is not above 0 or a
+// number is not finite (nothing to divide, told nowhere).
+int split_ratio(double ori_number, double dou_number, double* whole, double* rest, value_text_reporter tell);
 
 // A whole count of minutes as hours and minutes: 0:05, 1:02, 10:00. Counts
 // that are negative, not finite or beyond the hours an int holds give
 // unprintable_value_text. out holds at least value_text_size bytes.
 void minutes_text(double minutes, char* out);
-
-// Tells the user why split_ratio refused (an ANSI text). The Windows layer
-// points it at a message box; when null, nothing is told.
-using value_text_reporter = void (*)(const char* message);
-extern value_text_reporter split_ratio_reporter;

@@ -22,13 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     names.push_back(current);
-    std::vector<const char*> entries;
+    struct entry {
+        const char* name;
+    };
+    std::vector<entry> entries;
     for (const auto& name : names)
-        entries.push_back(name.c_str());
+        entries.push_back({name.c_str()});
 
     static const std::vector<char> untouched(name_slot_size * name_slot_count, '\x5A');
     std::vector<char> slots = untouched;
-    int count = fill_name_slots(slots.data(), entries.data(), entries.size(), sizeof(const char*));
+    int count = fill_name_slots(slots.data(), entries.data(), entries.size(), &entry::name);
     if (count < 0 || count > name_slot_count)
         std::abort();
     size_t next = 0;

@@ -9,7 +9,7 @@
 
 namespace {
 
-// The layout of a spooler entry at information level 5: the name comes first.
+// A spooler entry at information level 5.
 struct level5_entry {
     const char* name;
     const char* port;
@@ -41,7 +41,7 @@ filled_slots fill(const std::vector<std::optional<std::string>>& names,
         entries.push_back({name ? name->c_str() : nullptr, "FILE:", 0x40, 0, 0});
     filled_slots out;
     out.count =
-        fill_name_slots(out.bytes.data(), entries.data(), entries.size(), sizeof(level5_entry), is_lead);
+        fill_name_slots(out.bytes.data(), entries.data(), entries.size(), &level5_entry::name, is_lead);
     return out;
 }
 
@@ -118,7 +118,7 @@ TEST(FillNameSlots, StopsAtAHundredWithoutLookingFurther)
     filled_slots got;
     // The spooler claims 150 entries, but the array ends after entry 100:
     // reading on would be caught by AddressSanitizer.
-    got.count = fill_name_slots(got.bytes.data(), entries.data(), 150, sizeof(level5_entry));
+    got.count = fill_name_slots(got.bytes.data(), entries.data(), 150, &level5_entry::name);
     std::vector<std::string> expected;
     for (const auto& name : names) {
         if (!name.empty())

@@ -79,7 +79,7 @@ void check_value_texts(input& in)
     if (std::strlen(out.get()) >= value_text_size)
         std::abort();
     double whole = 0, rest = 0;
-    split_ratio(in.value<double>(), in.value<double>(), &whole, &rest);
+    split_ratio(in.value<double>(), in.value<double>(), &whole, &rest, nullptr);
 }
 
 }  // namespace

@@ -26,12 +26,7 @@ void record_told(const char* message) { told.push_back(message); }
 
 class SplitRatio : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        told.clear();
-        split_ratio_reporter = record_told;
-    }
-    void TearDown() override { split_ratio_reporter = nullptr; }
+    void SetUp() override { told.clear(); }
 };
 
 TEST(NumberText, RoundsByOffsetPrintAndCut)
@@ -59,7 +54,7 @@ TEST_F(SplitRatio, GivesWholePartAndRemainder)
     };
     for (const auto& c : cases) {
         double whole = -1, rest = -1;
-        EXPECT_EQ(1, split_ratio(c.ori, c.dou, &whole, &rest)) << c.ori << " / " << c.dou;
+        EXPECT_EQ(1, split_ratio(c.ori, c.dou, &whole, &rest, record_told)) << c.ori << " / " << c.dou;
         EXPECT_EQ(c.whole, whole) << c.ori << " / " << c.dou;
         EXPECT_DOUBLE_EQ(c.rest, rest) << c.ori << " / " << c.dou;
     }
@@ -69,13 +64,13 @@ TEST_F(SplitRatio, GivesWholePartAndRemainder)
 TEST_F(SplitRatio, RefusesAFirstNumberBelowTheDivisorWithTheMessage)
 {
     double whole = -1, rest = -1;
-    EXPECT_EQ(0, split_ratio(59, 60, &whole, &rest));
+    EXPECT_EQ(0, split_ratio(59, 60, &whole, &rest, record_told));
     EXPECT_EQ(-1, whole);
     EXPECT_EQ(-1, rest);
     EXPECT_EQ(std::vector<std::string>{"ori_number < dou_number, err!"}, told);
 
-    split_ratio_reporter = nullptr;  // nobody to tell: still refuses
-    EXPECT_EQ(0, split_ratio(-std::numeric_limits<double>::infinity(), 60, &whole, &rest));
+    // nobody to tell: still refuses
+    EXPECT_EQ(0, split_ratio(-std::numeric_limits<double>::infinity(), 60, &whole, &rest, nullptr));
     EXPECT_EQ(-1, whole);
 }
 
@@ -90,7 +85,7 @@ TEST_F(SplitRatio, RefusesWhatItCannotDivideWithoutAMessage)
     };
     for (const auto& c : cases) {
         double whole = -1, rest = -1;
-        EXPECT_EQ(0, split_ratio(c.ori, c.dou, &whole, &rest)) << c.ori << " / " << c.dou;
+        EXPECT_EQ(0, split_ratio(c.ori, c.dou, &whole, &rest, record_told)) << c.ori << " / " << c.dou;
         EXPECT_EQ(-1, whole);
         EXPECT_EQ(-1, rest);
     }
