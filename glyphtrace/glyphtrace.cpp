@@ -17,6 +17,8 @@
 namespace {
 
 constexpr DWORD outline_buffer_size = 16000;
+// The caller's array is promised to be enough at 2000 records.
+static_assert(most_points_of(outline_buffer_size) <= 2000, "an outline that fits the buffer fits the caller's array");
 
 // LOGFONTW's face name holds 31 units and the terminator; a longer name is cut.
 void copy_face_name(const std::wstring& name, wchar_t (&field)[LF_FACESIZE])

@@ -30,10 +30,6 @@ trap wine_env_down EXIT
 wine_env_up
 out="$demo/output"
 mkdir -p "$out"
-for hook in "$root"/*/tests/demo-env.sh; do
-  # shellcheck disable=SC1090
-  [ -f "$hook" ] && source "$hook"
-done
 echo
 wine "$demo/camtools_demo.exe" "Z:${out//\//\\}"
 # Module hooks that turn what the demo wrote into files a person opens.

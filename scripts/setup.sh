@@ -6,7 +6,6 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
   g++-mingw-w64-i686 libz-mingw-w64-dev libhpdf-dev zlib1g-dev
   wine wine32:i386 xvfb xauth
-  cups-daemon cups-client libcups2:i386
   fonts-dejavu-core fonts-wqy-zenhei
   poppler-utils libjpeg-turbo-progs python3
   dpkg-dev xz-utils
@@ -35,6 +34,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
   sudo_ apt-get -o DPkg::Lock::Timeout=600 update -qq
   sudo_ env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
-  # cups-daemon starts a system cupsd; the tests run their own.
-  if command -v systemctl >/dev/null 2>&1; then sudo_ systemctl disable --now cups cups.socket >/dev/null 2>&1 || true; fi
 fi

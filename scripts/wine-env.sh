@@ -1,10 +1,9 @@
 # Sourced by the build and test commands: a private Wine world for one run.
 #   wine_env_up    private prefix, Xvfb display, zh_CN locale (code page 936),
-#                  D: mapped to a temporary directory, module hooks
+#                  D: mapped to a temporary directory
 #   wine_env_down  ends exactly what wine_env_up started and removes it
 # Nothing here touches the user's own prefix, display or wineserver.
 
-_wine_env_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 _wine_env_pids=()
 
 wine_env_up() {
@@ -42,30 +41,11 @@ wine_env_up() {
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   ln -sfn "$CAMTOOLS_WINE_TMP/d" "$WINEPREFIX/dosdevices/d:"
   export CAMTOOLS_DRIVE_D=$CAMTOOLS_WINE_TMP/d
-
-  # Module hooks: <module>/tests/wine-env.sh may define <module>_env_up/_down.
-  local hook module
-  for hook in "$_wine_env_root"/*/tests/wine-env.sh; do
-    [ -f "$hook" ] || continue
-    module=$(basename "$(dirname "$(dirname "$hook")")")
-    # shellcheck disable=SC1090
-    source "$hook"
-    if declare -F "${module}_env_up" >/dev/null; then "${module}_env_up" || return 1; fi
-  done
   export CAMTOOLS_WINE_ENV=1
 }
 
-# Lets a module hook register a process it started, to be ended by wine_env_down.
-wine_env_own_pid() { _wine_env_pids+=("$1"); }
-
 wine_env_down() {
   [ -n "${CAMTOOLS_WINE_TMP:-}" ] || return 0
-  local hook module
-  for hook in "$_wine_env_root"/*/tests/wine-env.sh; do
-    [ -f "$hook" ] || continue
-    module=$(basename "$(dirname "$(dirname "$hook")")")
-    if declare -F "${module}_env_down" >/dev/null; then "${module}_env_down" || true; fi
-  done
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
   local pid

@@ -79,7 +79,6 @@ public:
     bool frame_range(const char*, const char*, int16_t) override { return ++frames, true; }
     bool range_geometry(const char*, const char*, range_box*) override { return false; }
     bool add_picture(const char*, float, float, float, float) override { return false; }
-    std::wstring failure() const override { return {}; }
 };
 
 // One automation call on the double, arguments in the caller's order.

@@ -26,8 +26,4 @@ public:
 
     // Adds a picture from a file, not linked, embedded, at the given place and size.
     virtual bool add_picture(const char* path, float left, float top, float width, float height) = 0;
-
-    // After a call returned false: which operation failed and, when the
-    // application gave one, its own description (UTF-16, for the message).
-    virtual std::wstring failure() const = 0;
 };

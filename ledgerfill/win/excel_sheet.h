@@ -17,7 +17,6 @@ public:
     bool frame_range(const char* first_cell, const char* last_cell, int16_t weight) override;
     bool range_geometry(const char* first_cell, const char* last_cell, range_box* box) override;
     bool add_picture(const char* path, float left, float top, float width, float height) override;
-    std::wstring failure() const override { return calls_.failure_message(); }
 
 private:
     bool range(const char* first_cell, const char* last_cell, com_ptr<IDispatch>* result);

@@ -36,7 +36,6 @@ public:
     bool frame_range(const char*, const char*, int16_t) override { std::abort(); }
     bool range_geometry(const char*, const char*, range_box*) override { std::abort(); }
     bool add_picture(const char*, float, float, float, float) override { std::abort(); }
-    std::wstring failure() const override { return std::wstring(); }
 };
 
 }  // namespace

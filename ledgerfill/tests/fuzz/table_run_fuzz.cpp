@@ -67,7 +67,6 @@ public:
     }
     bool range_geometry(const char*, const char*, range_box*) override { std::abort(); }
     bool add_picture(const char*, float, float, float, float) override { std::abort(); }
-    std::wstring failure() const override { return {}; }
 };
 
 void check_value_texts(input& in)

@@ -37,7 +37,6 @@ public:
     }
     bool range_geometry(const char*, const char*, range_box*) override { return false; }
     bool add_picture(const char*, float, float, float, float) override { return false; }
-    std::wstring failure() const override { return L"write failed"; }
 
     std::map<std::pair<int32_t, int32_t>, std::string> cells() const
     {

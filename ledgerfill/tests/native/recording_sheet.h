@@ -80,7 +80,8 @@ public:
         return true;
     }
 
-    std::wstring failure() const override { return failed_; }
+    // Which operation failed; empty while none did.
+    std::wstring failure() const { return failed_; }
 
     // The cell an A1 reference names, "$C$7", "C7" and "AB7" alike; {0, 0}
     // when it names none.

@@ -42,7 +42,6 @@ public:
         pictures.push_back({path, left, top, width, height});
         return !add_fails;
     }
-    std::wstring failure() const override { return L"recorded failure"; }
 };
 
 range_box box(double left, double top, double width, double height)
