@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
+  cmake ninja-build g++ clang clang-tidy libclang-rt-14-dev googletest libgtest-dev
   g++-mingw-w64-i686 libz-mingw-w64-dev libhpdf-dev zlib1g-dev
   wine wine32:i386 xvfb xauth
   fonts-dejavu-core fonts-wqy-zenhei

@@ -24,7 +24,7 @@ struct walked {
 walked walk(const std::vector<std::uint8_t>& bytes, std::size_t size, double height = 500,
             double width_ratio = 1)
 {
-    std::vector<std::uint8_t> outline(bytes.begin(), bytes.begin() + size);
+    std::vector<std::uint8_t> outline(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
     std::size_t room = most_points_of(size);
     std::vector<unsigned char> raw(room * sizeof(font_point) + 1, marker);
     auto* points = reinterpret_cast<font_point*>(raw.data());

@@ -11,7 +11,7 @@ static std::jmp_buf jump_point;
 static void HPDF_STDCALL on_error(HPDF_STATUS error_no, HPDF_STATUS detail_no, void*)
 {
     std::printf("ERROR: error_no=%04X, detail_no=%u\n", unsigned(error_no), unsigned(detail_no));
-    std::longjmp(jump_point, 1);
+    std::longjmp(jump_point, 1);  // NOLINT(cert-err52-cpp): libharu's error model, as in pagebinder
 }
 
 int main(int argc, char** argv)
@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     HPDF_Doc doc = HPDF_New(on_error, nullptr);
     if (!doc || argc < 2)
         return 1;
-    if (setjmp(jump_point)) {
+    if (setjmp(jump_point)) {  // NOLINT(cert-err52-cpp): see on_error
         HPDF_Free(doc);
         return 1;
     }

@@ -65,6 +65,7 @@ void HPDF_STDCALL pdf_error_handler(HPDF_STATUS error_no, HPDF_STATUS detail_no,
     auto* state = static_cast<run_state*>(user_data);
     print_error_line(state->platform->out, static_cast<unsigned>(error_no), static_cast<unsigned>(detail_no));
     state->library_failed = true;
+    // NOLINTNEXTLINE(cert-err52-cpp): libharu's one way out of a failed call; no destructor is skipped (see assemble()).
     std::longjmp(state->jump_point, 1);
 }
 
@@ -153,7 +154,7 @@ int assemble(run_state* state)
         std::fputs(message::document_not_created, state->platform->out);
         return 1;
     }
-    if (setjmp(state->jump_point) == 0)
+    if (setjmp(state->jump_point) == 0)  // NOLINT(cert-err52-cpp): the handler's landing place, see above
         state->job_failure = build_document(state);
 
     HPDF_Free(state->doc);

@@ -38,7 +38,7 @@ const std::string& work_dir()
     return dir;
 }
 
-void remove_work_dir() { std::system(("rm -rf '" + work_dir() + "'").c_str()); }
+void remove_work_dir() { remove_tree(work_dir()); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 int native_replace_file(const char* from, const char* to)
 {
@@ -14,6 +15,7 @@ int native_replace_file(const char* from, const char* to)
 bool gbk_to_utf8(const char* text, char* utf8, std::size_t size)
 {
     iconv_t converter = iconv_open("UTF-8", "GBK");
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): (iconv_t)-1 is iconv_open's documented failure value.
     if (converter == reinterpret_cast<iconv_t>(-1))
         return false;
     char* in = const_cast<char*>(text);
@@ -24,4 +26,10 @@ bool gbk_to_utf8(const char* text, char* utf8, std::size_t size)
     iconv_close(converter);
     *out = '\0';
     return ok;
+}
+
+void remove_tree(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
 }

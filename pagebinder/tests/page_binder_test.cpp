@@ -119,7 +119,7 @@ protected:
         mkdir(out_dir.c_str(), 0700);
         pdf = out_dir + "bound.pdf";
     }
-    void TearDown() override { std::system(("rm -rf '" + root + "'").c_str()); }
+    void TearDown() override { remove_tree(root); }
 
     std::string image(const std::string& name) const { return work + name + ".jpg"; }
     void add_image(const std::string& name, unsigned width = 16, unsigned height = 8) const
@@ -290,7 +290,7 @@ TEST_F(PageBinder, MissingOrUnreadableImagesAreTheLibrarysErrors)
 TEST_F(PageBinder, AnUnwritablePdfPathKeepsEverything)
 {
     add_image("p1");
-    for (std::string target : {root + "/no/such/dir/out.pdf", out_dir.substr(0, out_dir.size() - 1)}) {
+    for (const std::string& target : {root + "/no/such/dir/out.pdf", out_dir.substr(0, out_dir.size() - 1)}) {
         job j = job_of({"p1"});
         j.pdf_path = target;
         write_job(j);
@@ -313,7 +313,7 @@ TEST_F(PageBinder, AFullDiskKeepsEverything)
         std::string error_line;
     } cases[] = {
         {"lost when closed", 0, "ERROR: error_no=1016, detail_no=0\n"},
-        {"refused while written", 64 * 1024, "ERROR: error_no=1016, detail_no=1\n"},
+        {"refused while written", std::size_t{64} * 1024, "ERROR: error_no=1016, detail_no=1\n"},
     };
     for (const auto& c : cases) {
         write_file(pdf, "old");

@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const char* name;
     };
     std::vector<entry> entries;
+    entries.reserve(names.size());
     for (const auto& name : names)
         entries.push_back({name.c_str()});
 

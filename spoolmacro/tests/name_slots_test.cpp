@@ -37,6 +37,7 @@ filled_slots fill(const std::vector<std::optional<std::string>>& names,
                   lead_byte_test is_lead = gbk_lead_byte)
 {
     std::vector<level5_entry> entries;
+    entries.reserve(names.size());
     for (const auto& name : names)
         entries.push_back({name ? name->c_str() : nullptr, "FILE:", 0x40, 0, 0});
     filled_slots out;
@@ -108,10 +109,12 @@ TEST(FillNameSlots, CutsWhereTheLeadByteTestAllows)
 TEST(FillNameSlots, StopsAtAHundredWithoutLookingFurther)
 {
     std::vector<std::string> names;
+    names.reserve(101);
     for (int i = 0; i < 101; ++i)
         names.push_back("printer " + std::to_string(i));
     names[7].clear();  // skipped, so the hundredth filled slot is entry 100
     std::vector<level5_entry> entries;
+    entries.reserve(names.size());
     for (const auto& name : names)
         entries.push_back({name.c_str(), nullptr, 0, 0, 0});
 

@@ -24,7 +24,7 @@ struct picture {
             for (int x = 0; x < w; ++x)
                 set(x, y, fill);
     }
-    void set(int x, int y, uint32_t argb) { std::memcpy(&bytes[stride * y + 4 * x], &argb, 4); }
+    void set(int x, int y, uint32_t argb) { std::memcpy(&bytes[static_cast<size_t>(stride) * y + 4 * static_cast<size_t>(x)], &argb, 4); }
     pixel_rows rows() const
     {
         pixel_rows view;

@@ -104,6 +104,9 @@ TEST(TimeColumn, FirstLowerCaseLCountingEveryCharacter)
     EXPECT_EQ(80, time_column(full, sizeof full));
 }
 
+// The expected rows splice TOTAL into their literals, which the missing-comma
+// check takes for a list with a comma left out.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 TEST(ProgramTable, OneGroupWritesGroupRowFramedProgramRowAndTotals)
 {
     struct {
@@ -223,6 +226,7 @@ TEST(ProgramTable, GroupRowsAndTotalsFollowTheGroupsAndTheirSums)
         EXPECT_TRUE(target.rows_view(1, 4) == std::vector<std::string>(4)) << c.name;
     }
 }
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 TEST(ProgramTable, EveryCodeWritesItsText)
 {
