@@ -7,9 +7,7 @@
 
 operation_name operation_name::cell(int32_t row, int32_t column, const wchar_t* member)
 {
-    operation_name name;
-    name.form_ = form::cell;
-    name.member_ = member;
+    operation_name name(form::cell, member);
     name.row_ = row;
     name.column_ = column;
     return name;
@@ -17,9 +15,7 @@ operation_name operation_name::cell(int32_t row, int32_t column, const wchar_t* 
 
 operation_name operation_name::range(const char* first_cell, const char* last_cell, const wchar_t* member)
 {
-    operation_name name;
-    name.form_ = form::range;
-    name.member_ = member;
+    operation_name name(form::range, member);
     name.first_cell_ = first_cell;
     name.last_cell_ = last_cell;
     return name;

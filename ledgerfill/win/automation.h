@@ -48,7 +48,7 @@ public:
 
 private:
     enum class form { as_named, cell, range };
-    operation_name() = default;
+    operation_name(form how, const wchar_t* member) : form_(how), member_(member) {}
 
     form form_ = form::as_named;
     const wchar_t* member_ = nullptr;

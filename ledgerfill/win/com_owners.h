@@ -115,55 +115,32 @@ public:
 
     static unique_variant text(const std::wstring& text)
     {
-        unique_variant v;
-        v.value_.vt = VT_BSTR;
-        v.value_.bstrVal = unique_bstr(text).release();
-        return v;
+        return typed(VT_BSTR, [&](VARIANT& v) { v.bstrVal = unique_bstr(text).release(); });
     }
-    static unique_variant i2(SHORT number)
-    {
-        unique_variant v;
-        v.value_.vt = VT_I2;
-        v.value_.iVal = number;
-        return v;
-    }
-    static unique_variant i4(LONG number)
-    {
-        unique_variant v;
-        v.value_.vt = VT_I4;
-        v.value_.lVal = number;
-        return v;
-    }
-    static unique_variant ui4(ULONG number)
-    {
-        unique_variant v;
-        v.value_.vt = VT_UI4;
-        v.value_.ulVal = number;
-        return v;
-    }
-    static unique_variant r4(float number)
-    {
-        unique_variant v;
-        v.value_.vt = VT_R4;
-        v.value_.fltVal = number;
-        return v;
-    }
+    static unique_variant i2(SHORT number) { return typed(VT_I2, [=](VARIANT& v) { v.iVal = number; }); }
+    static unique_variant i4(LONG number) { return typed(VT_I4, [=](VARIANT& v) { v.lVal = number; }); }
+    static unique_variant ui4(ULONG number) { return typed(VT_UI4, [=](VARIANT& v) { v.ulVal = number; }); }
+    static unique_variant r4(float number) { return typed(VT_R4, [=](VARIANT& v) { v.fltVal = number; }); }
     static unique_variant boolean(bool value)
     {
-        unique_variant v;
-        v.value_.vt = VT_BOOL;
-        v.value_.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-        return v;
+        return typed(VT_BOOL, [=](VARIANT& v) { v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; });
     }
     // An optional argument left out.
     static unique_variant omitted()
     {
-        unique_variant v;
-        v.value_.vt = VT_ERROR;
-        v.value_.scode = DISP_E_PARAMNOTFOUND;
-        return v;
+        return typed(VT_ERROR, [](VARIANT& v) { v.scode = DISP_E_PARAMNOTFOUND; });
     }
 
 private:
+    // A value of `type`, its member set by `set`.
+    template <typename Setter>
+    static unique_variant typed(VARTYPE type, Setter set)
+    {
+        unique_variant v;
+        v.value_.vt = type;
+        set(v.value_);
+        return v;
+    }
+
     VARIANT value_;
 };

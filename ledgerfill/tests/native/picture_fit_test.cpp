@@ -6,15 +6,7 @@
 
 namespace {
 
-range_box range(double left, double top, double width, double height)
-{
-    range_box box;
-    box.left = left;
-    box.top = top;
-    box.width = width;
-    box.height = height;
-    return box;
-}
+range_box range(double left, double top, double width, double height) { return {left, top, width, height}; }
 
 struct fit_case {
     const char* name;

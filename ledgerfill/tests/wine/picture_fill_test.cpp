@@ -66,11 +66,18 @@ void expect_picture(const double_model& model, double pixel_width, double pixel_
     EXPECT_EQ(static_cast<float>(h), p.height);
 }
 
-TEST(PictureFill, NotWantedPlacesNothingAndLeavesTheFile)
+// The part picture, 400 x 300 in 24 bits, where the add-on leaves it; its bytes.
+std::string leave_part_picture()
 {
     make_dirs("D:\\tq_conf\\temp");
-    const std::string source = make_bmp(400, 300, 24, part);
-    ASSERT_TRUE(write_file(picture, source));
+    std::string source = make_bmp(400, 300, 24, part);
+    EXPECT_TRUE(write_file(picture, source));
+    return source;
+}
+
+TEST(PictureFill, NotWantedPlacesNothingAndLeavesTheFile)
+{
+    const std::string source = leave_part_picture();
     fill_result r = fill("picture_unwanted", 0, 0);
     EXPECT_TRUE(r.boxes.empty());
     EXPECT_TRUE(r.model.workbook.pictures.empty());
@@ -103,9 +110,7 @@ TEST(PictureFill, TrimsThenPlacesTheCroppedPicture)
 
 TEST(PictureFill, AlreadyTrimmedPicturePlacedAsItIs)
 {
-    make_dirs("D:\\tq_conf\\temp");
-    const std::string source = make_bmp(400, 300, 24, part);
-    ASSERT_TRUE(write_file(picture, source));
+    const std::string source = leave_part_picture();
     fill_result r = fill("picture_as_it_is", 1, 1);
     EXPECT_TRUE(r.boxes.empty());
     EXPECT_TRUE(source == read_file(picture)) << "the picture changed";

@@ -44,15 +44,7 @@ public:
     }
 };
 
-range_box box(double left, double top, double width, double height)
-{
-    range_box b;
-    b.left = left;
-    b.top = top;
-    b.width = width;
-    b.height = height;
-    return b;
-}
+range_box box(double left, double top, double width, double height) { return {left, top, width, height}; }
 
 void write_picture(int width, int height, int bits = 24)
 {
