@@ -132,6 +132,7 @@ TEST_F(SetFileTimeTq, RefusesWithoutChangingAnything)
     CloseHandle(writer);
     CloseHandle(exclusive);
     EXPECT_EQ(999, stamp_(held.c_str(), 2014, 7, 1, 12, 0, 0)) << "once the writer is gone";
+    EXPECT_EQ(0, stamp_(nullptr, 2014, 7, 1, 12, 0, 0)) << "no path";
     EXPECT_TRUE(catcher.boxes().empty());
 }
 
