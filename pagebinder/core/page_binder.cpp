@@ -4,6 +4,8 @@
 
 #include <hpdf.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -52,6 +54,19 @@ bool is_ascii(const char* text)
             return false;
     }
     return true;
+}
+
+// Creates the temporary file beside `target`: 0 with its path in `path`, or
+// an errno value.
+int create_temp_file(const binder_platform& platform, const char* target, char* path, std::size_t room)
+{
+    int error = EEXIST;
+    for (unsigned attempt = 0; attempt < temp_name_attempts && error == EEXIST; ++attempt) {
+        if (!temp_path_candidate(target, attempt, platform.lead_byte, path, room))
+            return EISDIR;
+        error = platform.create_new_file(path);
+    }
+    return error;
 }
 
 // Everything the assembly changes after its jump point lives here, in the
@@ -163,7 +178,15 @@ int assemble(const binder_platform& platform, run_state* state)
         state->built_images->push_back(state->image_path);
     }
 
-    std::snprintf(state->temp_path, sizeof state->temp_path, "%s%s", header.pdf_path, pdf_temp_suffix);
+    if (int error = create_temp_file(platform, header.pdf_path, state->temp_path, sizeof state->temp_path)) {
+        HPDF_Free(state->doc);
+        state->doc = nullptr;
+        std::fclose(state->job);
+        state->job = nullptr;
+        // Reported as the library reports a PDF file it cannot open for writing.
+        print_error_line(HPDF_FILE_OPEN_ERROR, static_cast<unsigned>(error));
+        return 1;
+    }
     state->saving = true;
     HPDF_SaveToFile(state->doc, state->temp_path);
     state->saving = false;
@@ -221,9 +244,49 @@ int bind_pages(const binder_platform& platform)
         print_error_line(HPDF_FILE_OPEN_ERROR, static_cast<unsigned>(error));
         return 1;
     }
+    // An image path may name the PDF itself, or an image already deleted, in
+    // another spelling: only a file known to be another one is deleted.
+    file_identity pdf;
+    if (!platform.identify_file(pdf_path, &pdf))
+        return 0;
     for (const std::string& image : built_images) {
-        if (image != pdf_path)
+        file_identity identity;
+        if (platform.identify_file(image.c_str(), &identity) &&
+            (identity.volume != pdf.volume || identity.index != pdf.index))
             std::remove(image.c_str());
     }
     return 0;
+}
+
+bool temp_path_candidate(const char* target, unsigned attempt, bool (*lead_byte)(unsigned char), char* out,
+                         std::size_t room)
+{
+    std::size_t name_start = 0;
+    std::size_t name_characters = 0;
+    std::size_t length = 0;
+    for (; target[length]; ++length) {
+        const char byte = target[length];
+        if (byte == '\\' || byte == '/' || byte == ':') {
+            name_start = length + 1;
+            name_characters = 0;
+            continue;
+        }
+        ++name_characters;
+        // The trail byte of a double-byte character is never a separator.
+        if (lead_byte(static_cast<unsigned char>(byte)) && target[length + 1])
+            ++length;
+    }
+    if (name_characters == 0 || room <= length)
+        return false;
+    constexpr std::size_t longest_name = 9;  // "~" and eight hex digits
+    const std::size_t name_length = std::min(name_characters, longest_name);
+    std::memcpy(out, target, name_start);
+    char* name = out + name_start;
+    if (name_length > 1)
+        *name++ = '~';
+    const std::size_t digits = name_length > 1 ? name_length - 1 : 1;
+    for (std::size_t i = digits; i-- > 0; attempt >>= 4)
+        name[i] = "0123456789abcdef"[attempt & 15];
+    name[digits] = '\0';
+    return true;
 }
