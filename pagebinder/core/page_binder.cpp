@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,21 @@ struct run_state {
     std::vector<std::string>* built_images;
 };
 
+// After a failure of the library or of memory: the document, the job file
+// and the temporary file go; nothing else has been touched yet.
+void abandon(run_state* state)
+{
+    if (state->doc)
+        HPDF_Free(state->doc);
+    state->doc = nullptr;
+    if (state->job)
+        std::fclose(state->job);
+    state->job = nullptr;
+    if (state->saving)
+        std::remove(state->temp_path);
+    state->saving = false;
+}
+
 // Builds the document and writes it to the temporary file. Between the jump
 // point and the library calls below no object with a destructor may live: the
 // jump back would skip it. Returns 0 when the temporary file is complete, or
@@ -96,13 +112,7 @@ int assemble(const binder_platform& platform, run_state* state)
         return 1;
     }
     if (setjmp(jump_point)) {
-        HPDF_Free(state->doc);
-        state->doc = nullptr;
-        if (state->job)
-            std::fclose(state->job);
-        state->job = nullptr;
-        if (state->saving)
-            std::remove(state->temp_path);
+        abandon(state);
         return 1;
     }
 
@@ -227,9 +237,16 @@ int bind_pages(const binder_platform& platform)
     std::vector<std::string> built_images;
     run_state state;
     state.built_images = &built_images;
-    int status = assemble(platform, &state);
-    if (status != 0)
-        return status;
+    try {
+        if (int status = assemble(platform, &state))
+            return status;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out outside the library (the list of built images, a
+        // title's conversion): reported as the library reports its own.
+        abandon(&state);
+        print_error_line(HPDF_FAILD_TO_ALLOC_MEM, 0);
+        return 1;
+    }
 
     if (!written_whole(state.temp_path)) {
         std::remove(state.temp_path);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,6 +166,7 @@ protected:
         std::rewind(in);
         binder_platform platform = native_platform(work.c_str(), out, in);
         platform.create_new_file = create_new_file;
+        platform.ansi_to_utf8 = ansi_to_utf8;
         run_result result;
         result.status = bind_pages(platform);
         std::rewind(out);
@@ -177,6 +179,7 @@ protected:
 
     std::string root, work, out_dir, pdf;
     int (*create_new_file)(const char* path) = native_create_new_file;
+    bool (*ansi_to_utf8)(const char* text, char* utf8, std::size_t size) = gbk_to_utf8;
 };
 
 TEST_F(PageBinder, JobFileFailuresPrintWaitForOneCharacterAndFail)
@@ -407,6 +410,25 @@ TEST_F(PageBinder, AFullDiskKeepsEverything)
         EXPECT_EQ("old", read_file(pdf)) << c.what;
         EXPECT_EQ(std::vector<std::string>{"bound.pdf"}, files_in(out_dir)) << c.what;
     }
+}
+
+TEST_F(PageBinder, MemoryRunningOutBesideTheLibraryKeepsEverything)
+{
+    // A title's conversion allocates; memory gone there ends the run as the
+    // library's own allocation failures do.
+    ansi_to_utf8 = [](const char*, char*, std::size_t) -> bool { throw std::bad_alloc(); };
+    const std::string gbk_name = "\xB9\xA4\xD0\xF2";  // "工序"
+    write_file(pdf, "old");
+    add_image("first");
+    add_image(gbk_name);
+    write_job(job_of({"first", gbk_name}));
+    run_result result = run();
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("ERROR: error_no=1015, detail_no=0\n", result.out);
+    EXPECT_TRUE(exists(image("first")));
+    EXPECT_TRUE(exists(image(gbk_name)));
+    EXPECT_EQ("old", read_file(pdf));
+    EXPECT_EQ(std::vector<std::string>{"bound.pdf"}, files_in(out_dir));
 }
 
 TEST_F(PageBinder, AsciiTitlesStayBytesOthersBecomeUnicode)
