@@ -85,8 +85,8 @@ struct run_state {
     std::vector<std::string>* built_images;
 };
 
-// After a failure of the library or of memory: the document, the job file
-// and the temporary file go; nothing else has been touched yet.
+// After a failure while the document is built or saved: the document, the
+// job file and the temporary file go; nothing else has been touched yet.
 void abandon(run_state* state)
 {
     if (state->doc)
@@ -189,10 +189,7 @@ int assemble(const binder_platform& platform, run_state* state)
     }
 
     if (int error = create_temp_file(platform, header.pdf_path, state->temp_path, sizeof state->temp_path)) {
-        HPDF_Free(state->doc);
-        state->doc = nullptr;
-        std::fclose(state->job);
-        state->job = nullptr;
+        abandon(state);
         // Reported as the library reports a PDF file it cannot open for writing.
         print_error_line(HPDF_FILE_OPEN_ERROR, static_cast<unsigned>(error));
         return 1;
