@@ -50,6 +50,17 @@ TEST(GetUgPath, GivesTheDirectoryOfTheHostExecutable)
     EXPECT_EQ(test_program_dir(), directory);
 }
 
+TEST(GetUgPath, NullBufferReturnsZeroAndShowsNothing)
+{
+    loaded_library library("homelocator.dll");
+    ASSERT_TRUE(library);
+    auto get_ug_path = library.entry<get_ug_path_fn>("get_ug_path");
+    ASSERT_NE(nullptr, get_ug_path);
+    message_box_catcher catcher;
+    EXPECT_EQ(0, get_ug_path(nullptr));
+    EXPECT_TRUE(catcher.boxes().empty());
+}
+
 TEST(GetUgPath, HostsAtADriveRootAndInGbkFolders)
 {
     EXPECT_EQ("0|D:", run_host_at("D:"));

@@ -5,9 +5,12 @@
 
 #include <hpdf.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,19 @@ bool is_ascii(const char* text)
     return true;
 }
 
+// Creates the temporary file beside `target`: 0 with its path in `path`, or
+// an errno value.
+int create_temp_file(const binder_platform& platform, const char* target, char* path, std::size_t room)
+{
+    int error = EEXIST;
+    for (unsigned attempt = 0; attempt < temp_name_attempts && error == EEXIST; ++attempt) {
+        if (!temp_path_candidate(target, attempt, platform.lead_byte, path, room))
+            return EISDIR;
+        error = platform.create_new_file(path);
+    }
+    return error;
+}
+
 // Everything a run changes after its jump point lives here, in the caller's
 // frame, so that it is intact when the error handler jumps back. libharu
 // hands it to the handler as its user data.
@@ -46,8 +62,8 @@ struct run_state {
     const binder_platform* platform;
     std::vector<std::string>* built_images;
     std::jmp_buf jump_point;
-    bool library_failed = false;        // the handler jumped back
-    const char* job_failure = nullptr;  // build_document()'s console message
+    bool failed = false;                // and reported on the console already
+    const char* job_failure = nullptr;  // the console message of a job file that cannot be read
     HPDF_Doc doc = nullptr;
     std::FILE* job = nullptr;
     bool utf_encodings_on = false;
@@ -64,14 +80,15 @@ void HPDF_STDCALL pdf_error_handler(HPDF_STATUS error_no, HPDF_STATUS detail_no,
 {
     auto* state = static_cast<run_state*>(user_data);
     print_error_line(state->platform->out, static_cast<unsigned>(error_no), static_cast<unsigned>(detail_no));
-    state->library_failed = true;
+    state->failed = true;
     // NOLINTNEXTLINE(cert-err52-cpp): libharu's one way out of a failed call; no destructor is skipped (see assemble()).
     std::longjmp(state->jump_point, 1);
 }
 
 // Reads the job and builds the document into the temporary file. Returns
-// null when the file is complete, or the console message of a job file that
-// cannot be read. A library error jumps back to assemble() from any call.
+// null when the file is complete or a failure has been reported (`failed`),
+// or the console message of a job file that cannot be read. A library error
+// jumps back to assemble() from any call.
 const char* build_document(run_state* state)
 {
     const binder_platform& platform = *state->platform;
@@ -134,7 +151,12 @@ const char* build_document(run_state* state)
         state->built_images->push_back(state->image_path);
     }
 
-    std::snprintf(state->temp_path, sizeof state->temp_path, "%s%s", header.pdf_path, pdf_temp_suffix);
+    if (int error = create_temp_file(platform, header.pdf_path, state->temp_path, sizeof state->temp_path)) {
+        // Reported as the library reports a PDF file it cannot open for writing.
+        print_error_line(platform.out, HPDF_FILE_OPEN_ERROR, static_cast<unsigned>(error));
+        state->failed = true;
+        return nullptr;
+    }
     state->saving = true;
     HPDF_SaveToFile(state->doc, state->temp_path);
     state->saving = false;
@@ -154,19 +176,27 @@ int assemble(run_state* state)
         std::fputs(message::document_not_created, state->platform->out);
         return 1;
     }
-    if (setjmp(state->jump_point) == 0)  // NOLINT(cert-err52-cpp): the handler's landing place, see above
-        state->job_failure = build_document(state);
+    if (setjmp(state->jump_point) == 0) {  // NOLINT(cert-err52-cpp): the handler's landing place, see above
+        try {
+            state->job_failure = build_document(state);
+        } catch (const std::bad_alloc&) {
+            // Memory ran out outside the library (the list of built images, a
+            // title's conversion): reported as the library reports its own.
+            print_error_line(state->platform->out, HPDF_FAILD_TO_ALLOC_MEM, 0);
+            state->failed = true;
+        }
+    }
 
     HPDF_Free(state->doc);
     state->doc = nullptr;
     if (state->job)
         std::fclose(state->job);
     state->job = nullptr;
-    if (state->library_failed && state->saving)
+    if (state->failed && state->saving)
         std::remove(state->temp_path);
     if (state->job_failure)
         print_and_wait(*state->platform, state->job_failure);
-    return state->library_failed || state->job_failure ? 1 : 0;
+    return state->failed || state->job_failure ? 1 : 0;
 }
 
 struct file_closer {
@@ -215,9 +245,49 @@ int bind_pages(const binder_platform& platform)
         print_error_line(platform.out, HPDF_FILE_OPEN_ERROR, static_cast<unsigned>(error));
         return 1;
     }
+    // An image path may name the PDF itself, or an image already deleted, in
+    // another spelling: only a file known to be another one is deleted.
+    file_identity pdf;
+    if (!platform.identify_file(pdf_path, &pdf))
+        return 0;
     for (const std::string& image : built_images) {
-        if (image != pdf_path)
+        file_identity identity;
+        if (platform.identify_file(image.c_str(), &identity) &&
+            (identity.volume != pdf.volume || identity.index != pdf.index))
             std::remove(image.c_str());
     }
     return 0;
+}
+
+bool temp_path_candidate(const char* target, unsigned attempt, lead_byte_test lead_byte, char* out,
+                         std::size_t room)
+{
+    std::size_t name_start = 0;
+    std::size_t name_characters = 0;
+    std::size_t length = 0;
+    for (; target[length]; ++length) {
+        const char byte = target[length];
+        if (byte == '\\' || byte == '/' || byte == ':') {
+            name_start = length + 1;
+            name_characters = 0;
+            continue;
+        }
+        ++name_characters;
+        // The trail byte of a double-byte character is never a separator.
+        if (lead_byte(static_cast<unsigned char>(byte)) && target[length + 1])
+            ++length;
+    }
+    if (name_characters == 0 || room <= length)
+        return false;
+    constexpr std::size_t longest_name = 9;  // "~" and eight hex digits
+    const std::size_t name_length = std::min(name_characters, longest_name);
+    std::memcpy(out, target, name_start);
+    char* name = out + name_start;
+    if (name_length > 1)
+        *name++ = '~';
+    const std::size_t digits = name_length > 1 ? name_length - 1 : 1;
+    for (std::size_t i = digits; i-- > 0; attempt >>= 4)
+        name[i] = "0123456789abcdef"[attempt & 15];
+    name[digits] = '\0';
+    return true;
 }
