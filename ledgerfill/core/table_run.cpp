@@ -52,16 +52,16 @@ namespace {
 // A text field into a cell's working buffer, cut between code page 936
 // characters where the buffer is shorter.
 template <size_t field_room>
-void copy_text(const char (&field)[field_room], char* out)
+void copy_cell_text(const char (&field)[field_room], char* out)
 {
     copy_field_text(field, field_room, out, cell_text_room);
 }
 
 template <size_t field_room>
-void copy_text_or_dash(const char (&field)[field_room], char* out)
+void copy_cell_text_or_dash(const char (&field)[field_room], char* out)
 {
     if (field[0])
-        copy_text(field, out);
+        copy_cell_text(field, out);
     else
         std::strcpy(out, "-");
 }
@@ -181,8 +181,8 @@ private:
         char* out = cell_text_;
         switch (code) {
         case 'a': std::snprintf(out, cell_text_room, "%d", program_number_); break;
-        case 'b': copy_text(entry.text_b, out); break;
-        case 'c': copy_text(entry.text_c, out); break;
+        case 'b': copy_cell_text(entry.text_b, out); break;
+        case 'c': copy_cell_text(entry.text_c, out); break;
         case 'd': std::snprintf(out, cell_text_room, "T%d", entry.tool_number); break;
         case 'e':
             if (is_missing(entry.level))
@@ -191,7 +191,7 @@ private:
                 whole_number_text(std::floor(request_.level_base - entry.level + 0.5 + request_.e_addend), out);
             break;
         case 'f': number_text(entry.value_f, 3, out); break;
-        case 'g': copy_text(entry.text_g, out); break;
+        case 'g': copy_cell_text(entry.text_g, out); break;
         case 'h': number_text(entry.value_h, 3, out); break;
         case 'i': number_text(entry.value_i, 3, out); break;
         case 'j':
@@ -211,7 +211,7 @@ private:
         case 'n': number_text(entry.value_n, 3, out); break;
         case 'o': number_text(entry.value_o, 3, out); break;
         case 'p': number_text(entry.value_p, 3, out); break;
-        case 'q': copy_text(entry.text_q, out); break;
+        case 'q': copy_cell_text(entry.text_q, out); break;
         case 's': {
             out[0] = 'D';
             number_text(entry.tool_diameter, 3, out + 1);
@@ -225,7 +225,7 @@ private:
         case 't': number_text(entry.value_t, 3, out); break;
         case 'u': number_text(entry.value_u, 3, out); break;
         case 'v': number_text(entry.value_v, 3, out); break;
-        case 'w': copy_text(entry.text_w, out); break;
+        case 'w': copy_cell_text(entry.text_w, out); break;
         case 'x': number_text(entry.value_f - entry.x_subtrahend + request_.x_addend, 3, out); break;
         case 'y':
             if (entry.value_y > 0.01)
@@ -235,13 +235,13 @@ private:
             break;
         case 'z': std::snprintf(out, cell_text_room, "%d", entry.number_z); break;
         case '1': std::strcpy(out, entry.flag_1 ? "Yes" : "-"); break;
-        case '2': copy_text_or_dash(entry.text_2, out); break;
-        case '3': copy_text_or_dash(entry.text_3, out); break;
-        case '4': copy_text_or_dash(entry.text_4, out); break;
-        case '5': copy_text(entry.text_5, out); break;
-        case '6': copy_text(entry.text_6, out); break;
+        case '2': copy_cell_text_or_dash(entry.text_2, out); break;
+        case '3': copy_cell_text_or_dash(entry.text_3, out); break;
+        case '4': copy_cell_text_or_dash(entry.text_4, out); break;
+        case '5': copy_cell_text(entry.text_5, out); break;
+        case '6': copy_cell_text(entry.text_6, out); break;
         case '7':
-        case '8': copy_text(entry.text_7, out); break;
+        case '8': copy_cell_text(entry.text_7, out); break;
         default: return false;
         }
         return true;
