@@ -114,7 +114,6 @@ extern "C" void excel_file_2010(const sheet_request* request, const program_entr
         return;
     std::string path = field_text(request->workbook_path);
     if (!file_opens_for_reading(path.c_str())) {
-        // 模板文件“%s”, 不存在!
         app::message_box(message::template_missing(ansi_to_wide(path)));
         return;
     }
