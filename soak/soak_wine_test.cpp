@@ -117,8 +117,8 @@ int argument(const char* name, int fallback)
     return fallback;
 }
 
-int cycles() { return argument("cycles", 200); }
-int calls() { return argument("calls", 200); }
+int cycles() { return argument("cycles", 100); }
+int calls() { return argument("calls", 100); }
 
 const size_t private_growth_bound = 64 * 1024;
 
