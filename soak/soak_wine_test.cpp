@@ -233,32 +233,39 @@ const std::vector<library_use>& libraries()
 
 // ---- what a library brings with it ----
 
-// The names a loaded image exports, from its export directory.
-std::set<std::string> export_names(HMODULE module)
+// One data directory of a loaded image, or null when it has none.
+template <typename Entry>
+const Entry* image_directory(HMODULE module, int index)
 {
     auto base = reinterpret_cast<const BYTE*>(module);
     auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[index];
+    return dir.Size ? reinterpret_cast<const Entry*>(base + dir.VirtualAddress) : nullptr;
+}
+
+template <typename T>
+const T* at_rva(HMODULE module, DWORD rva)
+{
+    return reinterpret_cast<const T*>(reinterpret_cast<const BYTE*>(module) + rva);
+}
+
+// The names a loaded image exports.
+std::set<std::string> export_names(HMODULE module)
+{
     std::set<std::string> names;
-    if (dir.Size == 0)
-        return names;
-    auto exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
-    auto rvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
-    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
-        names.insert(reinterpret_cast<const char*>(base + rvas[i]));
+    if (auto exports = image_directory<IMAGE_EXPORT_DIRECTORY>(module, IMAGE_DIRECTORY_ENTRY_EXPORT))
+        for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+            names.insert(at_rva<char>(module, at_rva<DWORD>(module, exports->AddressOfNames)[i]));
     return names;
 }
 
 // The DLLs a loaded image imports, by name.
 std::vector<std::string> import_names(HMODULE module)
 {
-    auto base = reinterpret_cast<const BYTE*>(module);
-    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     std::vector<std::string> names;
-    for (auto imports = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
-         dir.Size != 0 && imports->Name != 0; ++imports)
-        names.push_back(reinterpret_cast<const char*>(base + imports->Name));
+    auto imports = image_directory<IMAGE_IMPORT_DESCRIPTOR>(module, IMAGE_DIRECTORY_ENTRY_IMPORT);
+    for (; imports && imports->Name != 0; ++imports)
+        names.push_back(at_rva<char>(module, imports->Name));
     return names;
 }
 
@@ -360,32 +367,5 @@ TEST_P(Soak, CallsInOneLoad)
 
 INSTANTIATE_TEST_SUITE_P(Libraries, Soak, testing::ValuesIn(libraries()),
                          [](const testing::TestParamInfo<library_use>& info) { return info.param.name; });
-
-// The spreadsheet double stands in for the spreadsheet application while the
-// program runs, loaded once like the system DLLs.
-class double_environment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-        com_ready_ = true;
-        root_ = register_excel_double();
-        ASSERT_NE(nullptr, root_) << "cannot register " << excel_double_path();
-        ASSERT_EQ(0, double_control("reset"));
-    }
-    void TearDown() override
-    {
-        if (root_)
-            unregister_excel_double(root_);
-        if (com_ready_)
-            CoUninitialize();
-    }
-
-private:
-    bool com_ready_ = false;
-    HKEY root_ = nullptr;
-};
-
-const testing::Environment* const registered = testing::AddGlobalTestEnvironment(new double_environment);
 
 }  // namespace
