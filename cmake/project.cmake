@@ -58,9 +58,9 @@ function(add_deliverable name kind)
     target_link_options(${name} PRIVATE -Wl,--kill-at)
   endif()
   target_link_options(${name} PRIVATE ${STATIC_RUNTIME_FLAGS})
-  if(kind STREQUAL "DLL")
-    # The run-time's start-up and shut-down, and what it leaves to give back
-    # when the host frees the library (see the source).
+  if(kind STREQUAL "DLL" AND MINGW)
+    # The run-time's start-up and shut-down, and what MinGW's static C++
+    # run-time leaves to give back when the host frees the library (see the source).
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/common/win/library_entry.cpp)
     target_link_options(${name} PRIVATE -Wl,-e,_library_entry@12
                         -Wl,--wrap=__register_frame_info -Wl,--wrap=_imp__CreateSemaphoreW@16)
