@@ -33,6 +33,18 @@ endif()
 
 set(VERSION_RC_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/version.rc.in)
 
+# A DLL's entry point: the run-time's start-up and shut-down, and what MinGW's
+# static C++ run-time leaves to give back when the host frees the library
+# (see common/win/library_entry.cpp).
+function(link_library_entry name)
+  if(MINGW)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/common/win/library_entry.cpp)
+    target_link_options(${name} PRIVATE -Wl,-e,_library_entry@12
+                        -Wl,--wrap=__register_frame_info -Wl,--wrap=_imp__CreateSemaphoreW@16
+                        -Wl,--wrap=_imp__TlsAlloc@0)
+  endif()
+endfunction()
+
 # Windows binary that ships: static runtimes, a version resource, exports from
 # its .def file, and a check of its export and import tables.
 #   add_deliverable(name DLL|EXE DESCRIPTION text [DEF file] SOURCES ... [LIBS ...])
@@ -58,12 +70,8 @@ function(add_deliverable name kind)
     target_link_options(${name} PRIVATE -Wl,--kill-at)
   endif()
   target_link_options(${name} PRIVATE ${STATIC_RUNTIME_FLAGS})
-  if(kind STREQUAL "DLL" AND MINGW)
-    # The run-time's start-up and shut-down, and what MinGW's static C++
-    # run-time leaves to give back when the host frees the library (see the source).
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/common/win/library_entry.cpp)
-    target_link_options(${name} PRIVATE -Wl,-e,_library_entry@12
-                        -Wl,--wrap=__register_frame_info -Wl,--wrap=_imp__CreateSemaphoreW@16)
+  if(kind STREQUAL "DLL")
+    link_library_entry(${name})
   endif()
   target_link_libraries(${name} PRIVATE ${D_LIBS})
   install(TARGETS ${name} RUNTIME DESTINATION bin LIBRARY DESTINATION bin)

@@ -1,5 +1,6 @@
-// Soak test: the five libraries as a host that keeps them for hours sees them.
-// For each library, many load/unload cycles (with and without calls) and many
+// Soak test: the five libraries as a host that keeps them for hours sees them,
+// and runtime_probe.dll, which uses the parts of the C++ run-time they may come
+// to use (linked like them). For each library, many load/unload cycles (with and without calls) and many
 // calls of every export in one load; what the process holds is counted before
 // and after by probing. Kernel handles, TLS slots and GDI/USER objects must
 // not grow at all, private memory only within a small bound.
@@ -200,6 +201,11 @@ void excel_file_2010(FARPROC entry)
     EXPECT_EQ(1, double_control("saves"));
 }
 
+void use_runtime(FARPROC entry)
+{
+    EXPECT_EQ(10, reinterpret_cast<int (*)(const char*)>(entry)("soak"));  // "probe:soak"
+}
+
 void class_object(FARPROC entry)
 {
     void* object = &object;
@@ -227,6 +233,7 @@ const std::vector<library_use>& libraries()
           {"DllCanUnloadNow", returns_s_ok},
           {"DllRegisterServer", returns_s_ok},
           {"DllUnregisterServer", returns_s_ok}}},
+        {"runtime_probe", {{"use_runtime", use_runtime}}},
     };
     return table;
 }
