@@ -926,7 +926,7 @@ bool workbook_package::add_png_picture(const std::string& png, double left, doub
     xml_part* drawing = nullptr;
     if (!drawing_name.empty()) {
         drawing = p.load(drawing_name);
-        if (!drawing || !drawing->document.first_child())
+        if (!drawing || !drawing->document.document_element())
             return fail(operation, "工作表的绘图部件无法读取");
     } else {
         if (worksheet.child("drawing"))
@@ -957,7 +957,7 @@ bool workbook_package::add_png_picture(const std::string& png, double left, doub
     if (image_id.empty())
         return fail(operation, "绘图部件的关系无法读取");
 
-    pugi::xml_node root = drawing->document.first_child();
+    pugi::xml_node root = drawing->document.document_element();
     std::string x = prefix_of(root.name());
     // Shape ids are unique within the drawing.
     unsigned shape_id = 1;
