@@ -414,6 +414,8 @@ struct workbook_package::parts {
 
 workbook_package::workbook_package() = default;
 workbook_package::~workbook_package() = default;
+workbook_package::workbook_package(workbook_package&&) noexcept = default;
+workbook_package& workbook_package::operator=(workbook_package&&) noexcept = default;
 
 bool workbook_package::fail(const std::string& operation, const std::string& reason)
 {
@@ -613,7 +615,7 @@ bool workbook_package::parts::load_styles()
     if (!styles) {
         if (!name.empty())
             return false;  // named but unreadable: leave it alone
-        name = free_name("xl/styles", ".xml");
+        name = exists("xl/styles.xml") ? free_name("xl/styles", ".xml") : "xl/styles.xml";
         styles = create(name,
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"

@@ -34,6 +34,8 @@ public:
     ~workbook_package();
     workbook_package(const workbook_package&) = delete;
     workbook_package& operator=(const workbook_package&) = delete;
+    workbook_package(workbook_package&&) noexcept;
+    workbook_package& operator=(workbook_package&&) noexcept;
 
     // Reads a package and finds its first worksheet in the workbook's sheet
     // order. False (with failure()) when the bytes are not a workbook package
