@@ -43,18 +43,6 @@ struct filled_sheet {
     }
 };
 
-std::string utf8_to_ansi(const char* text)
-{
-    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring wide(length, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, &wide[0], length);
-    int bytes = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(bytes, '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &out[0], bytes, nullptr, nullptr);
-    out.resize(out.empty() ? 0 : out.size() - 1);
-    return out;
-}
-
 std::pair<int, int> cell_at(const char* reference)
 {
     int column = 0, row = 0;
@@ -95,9 +83,9 @@ filled_sheet read_filled(const std::string& path)
             auto at = cell_at(c.attribute("r").value());
             std::string type = c.attribute("t").value();
             if (type == "inlineStr")
-                sheet.cells[at] = utf8_to_ansi(c.child("is").child("t").text().get());
+                sheet.cells[at] = ansi(c.child("is").child("t").text().get());
             else if (type == "s")
-                sheet.cells[at] = utf8_to_ansi(shared.at(c.child("v").text().as_uint()).c_str());
+                sheet.cells[at] = ansi(shared.at(c.child("v").text().as_uint()).c_str());
             else if (c.child("v"))
                 sheet.cells[at] = c.child("v").text().get();
             unsigned s = c.attribute("s").as_uint();
