@@ -291,6 +291,34 @@ class SheetOrder(unittest.TestCase):
         self.assertEqual('NC program sheet', book['Program']['A1'].value)
 
 
+class MacroWorkbook(unittest.TestCase):
+    def test_an_xlsm_keeps_its_macro_part_byte_for_byte(self):
+        rich = os.path.join(WORK, 'macro-source.xlsx')
+        rich_template(rich)
+        template = os.path.join(WORK, 'macro-template.xlsm')
+        macros = bytes(range(256)) * 40  # stands for the compound file of a VBA project
+        with zipfile.ZipFile(rich) as zin, zipfile.ZipFile(template, 'w', zipfile.ZIP_DEFLATED) as zout:
+            for info in zin.infolist():
+                data = zin.read(info.filename)
+                if info.filename == '[Content_Types].xml':
+                    data = data.replace(
+                        b'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml',
+                        b'application/vnd.ms-excel.sheet.macroEnabled.main+xml').replace(
+                        b'</Types>', b'<Default Extension="bin" ContentType="application/vnd.ms-office.vbaProject"/></Types>')
+                elif info.filename == 'xl/_rels/workbook.xml.rels':
+                    data = data.replace(b'</Relationships>', b'<Relationship Id="rIdVba" Type="http://schemas.'
+                                        b'microsoft.com/office/2006/relationships/vbaProject" Target="vbaProject.bin"/>'
+                                        b'</Relationships>')
+                zout.writestr(info, data)
+            zout.writestr('xl/vbaProject.bin', macros)
+        result, out = fill(template, ['text 3 2 with macros'], 'macro')
+        self.assertEqual(0, result.returncode, result.stdout)
+        self.assertEqual(stored_entries(template)['xl/vbaProject.bin'], stored_entries(out)['xl/vbaProject.bin'])
+        book = openpyxl.load_workbook(out, keep_vba=True)
+        self.assertEqual('with macros', book.worksheets[0]['B3'].value)
+        self.assertEqual(macros, zipfile.ZipFile(out).read('xl/vbaProject.bin'))
+
+
 class Refusals(unittest.TestCase):
     def test_cells_outside_the_sheet_are_refused_and_nothing_is_written(self):
         template = os.path.join(WORK, 'refusal-template.xlsx')
