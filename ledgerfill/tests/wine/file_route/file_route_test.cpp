@@ -331,6 +331,23 @@ TEST(FileRoute, RefusesWhatItCannotWriteLeavingTheWorkbookAsItWas)
         EXPECT_EQ(r.before, r.after);
         EXPECT_EQ(std::set<std::string>{only_workbook}, r.files);
     }
+    {
+        // Not even readable: the driver's own check of the file reports it before any route.
+        SCOPED_TRACE("held open by a program that shares it with nobody");
+        std::string path;
+        refused_fill r = refuse("file_route_held_alone", [&](full_job& f) { path = f.path; },
+                                [](const full_job& f, const std::function<void()>& run) {
+                                    HANDLE held = CreateFileA(f.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                                              nullptr, OPEN_EXISTING, 0, nullptr);
+                                    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+                                    run();
+                                    CloseHandle(held);
+                                });
+        ASSERT_EQ(1u, r.boxes.size());
+        EXPECT_EQ(ansi("模板文件“") + path + ansi("”, 不存在!"), r.boxes[0].text);
+        EXPECT_EQ(r.before, r.after);
+        EXPECT_EQ(std::set<std::string>{only_workbook}, r.files);
+    }
     struct {
         const char* what;
         int32_t row, column;
