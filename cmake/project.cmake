@@ -136,9 +136,10 @@ endfunction()
 # libFuzzer target for input the library does not control, native clang build
 # only; ctest runs it for a short fixed number of runs (FUZZ_RUNS), a benchmark
 # or a developer longer:  build/native/bin/<name> -runs=1000000
+# CORPUS: a directory of seed inputs the runs start from.
 set(FUZZ_RUNS 20000 CACHE STRING "runs of each fuzz target in the test run")
 function(add_fuzz_target name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(WINDOWS_BUILD OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
@@ -146,7 +147,13 @@ function(add_fuzz_target name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set(corpus)
+  if(F_CORPUS)
+    # New inputs go to the first directory, in the build tree; the seeds stay as they are.
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus ${F_CORPUS})
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  endif()
   add_test(NAME fuzz.${name} COMMAND ${name} -runs=${FUZZ_RUNS} -seed=1
-                                -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/)
+                                -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${corpus})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()
