@@ -7,6 +7,10 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${RUNTIME_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${RUNTIME_DIR})
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
+  if(NOT CMAKE_CXX_COMPILER MATCHES "-win32$")
+    message(FATAL_ERROR "${CMAKE_BINARY_DIR} was configured with ${CMAKE_CXX_COMPILER}; the libraries need "
+                        "the win32 thread model (cmake/mingw-i686.cmake): remove the build tree and configure again")
+  endif()
   # Plain Win32: no MFC, no Unicode default, nothing the host would have to ship.
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
   # GetProcAddress results are cast to the entry's type; {sizeof x} starts Win32 records.
@@ -29,18 +33,57 @@ endif()
 
 set(VERSION_RC_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/version.rc.in)
 
+# A DLL's entry point: the run-time's start-up and shut-down, and what MinGW's
+# static C++ run-time leaves to give back when the host frees the library
+# (see common/win/library_entry.cpp).
+function(link_library_entry name)
+  if(MINGW)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/common/win/library_entry.cpp)
+    target_link_options(${name} PRIVATE -Wl,-e,_library_entry@12
+                        -Wl,--wrap=__register_frame_info -Wl,--wrap=_imp__CreateSemaphoreW@16
+                        -Wl,--wrap=_imp__TlsAlloc@0)
+  endif()
+endfunction()
+
+# A Windows DLL or EXE with the static run-times; with a .def file, exporting
+# its plain names (no lib prefix, no "@N" suffixes), as the add-on binds them.
+function(add_windows_binary name kind def)
+  if(kind STREQUAL "DLL")
+    add_library(${name} SHARED ${ARGN})
+    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll")
+  else()
+    add_executable(${name} ${ARGN})
+  endif()
+  if(def)
+    target_sources(${name} PRIVATE ${def})
+    target_link_options(${name} PRIVATE -Wl,--kill-at)
+  endif()
+  target_link_options(${name} PRIVATE ${STATIC_RUNTIME_FLAGS})
+endfunction()
+
+# A library Debian ships as a -dev package, as the native build uses it.
+#   native_library(target HEADER file [PATH_SUFFIX dir] LIBRARIES names...)
+function(native_library target)
+  cmake_parse_arguments(L "" "HEADER;PATH_SUFFIX" "LIBRARIES" ${ARGN})
+  find_path(${target}_INCLUDE_DIR ${L_HEADER} PATH_SUFFIXES ${L_PATH_SUFFIX} REQUIRED)
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} INTERFACE ${${target}_INCLUDE_DIR})
+  foreach(library IN LISTS L_LIBRARIES)
+    find_library(${target}_${library}_LIBRARY ${library} REQUIRED)
+    target_link_libraries(${target} INTERFACE ${${target}_${library}_LIBRARY})
+  endforeach()
+endfunction()
+
 # Windows binary that ships: static runtimes, a version resource, exports from
 # its .def file, and a check of its export and import tables.
 #   add_deliverable(name DLL|EXE DESCRIPTION text [DEF file] SOURCES ... [LIBS ...])
 function(add_deliverable name kind)
   cmake_parse_arguments(D "" "DESCRIPTION;DEF" "SOURCES;LIBS" ${ARGN})
+  add_windows_binary(${name} ${kind} "${D_DEF}" ${D_SOURCES})
   if(kind STREQUAL "DLL")
-    add_library(${name} SHARED ${D_SOURCES})
-    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll")
     set(VERSION_FILETYPE "VFT_DLL")
     set(VERSION_EXT ".dll")
   else()
-    add_executable(${name} ${D_SOURCES})
     set(VERSION_FILETYPE "VFT_APP")
     set(VERSION_EXT ".exe")
   endif()
@@ -48,12 +91,9 @@ function(add_deliverable name kind)
   set(VERSION_DESCRIPTION "${D_DESCRIPTION}")
   configure_file(${VERSION_RC_TEMPLATE} ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc @ONLY)
   target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
-  if(D_DEF)
-    target_sources(${name} PRIVATE ${D_DEF})
-    # No lib prefix, no "@N" suffixes: the add-on binds the plain names of the .def.
-    target_link_options(${name} PRIVATE -Wl,--kill-at)
+  if(kind STREQUAL "DLL")
+    link_library_entry(${name})
   endif()
-  target_link_options(${name} PRIVATE ${STATIC_RUNTIME_FLAGS})
   target_link_libraries(${name} PRIVATE ${D_LIBS})
   install(TARGETS ${name} RUNTIME DESTINATION bin LIBRARY DESTINATION bin)
   if(BUILD_TESTING)
@@ -66,18 +106,18 @@ endfunction()
 # Windows program or DLL used only by tests; it never goes to dist/.
 function(add_test_binary name kind)
   cmake_parse_arguments(T "" "DEF" "SOURCES;LIBS" ${ARGN})
-  if(kind STREQUAL "DLL")
-    add_library(${name} SHARED ${T_SOURCES})
-    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll")
-  else()
-    add_executable(${name} ${T_SOURCES})
-  endif()
-  if(T_DEF)
-    target_sources(${name} PRIVATE ${T_DEF})
-    target_link_options(${name} PRIVATE -Wl,--kill-at)
-  endif()
-  target_link_options(${name} PRIVATE ${STATIC_RUNTIME_FLAGS})
+  add_windows_binary(${name} ${kind} "${T_DEF}" ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
+endfunction()
+
+# Builds a Windows target with the POSIX thread model's compiler driver, as
+# GoogleTest needs (see cmake/mingw-i686.cmake); shipped binaries never are.
+function(use_posix_thread_model)
+  if(POSIX_THREAD_MODEL_LAUNCHER)
+    set_target_properties(${ARGN} PROPERTIES
+      C_COMPILER_LAUNCHER ${POSIX_THREAD_MODEL_LAUNCHER} CXX_COMPILER_LAUNCHER ${POSIX_THREAD_MODEL_LAUNCHER}
+      C_LINKER_LAUNCHER ${POSIX_THREAD_MODEL_LAUNCHER} CXX_LINKER_LAUNCHER ${POSIX_THREAD_MODEL_LAUNCHER})
+  endif()
 endfunction()
 
 # GoogleTest program run under Wine: one ctest entry per program, since each
@@ -88,6 +128,7 @@ function(add_wine_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE wine_test_main ${T_LIBS})
   target_link_options(${name} PRIVATE ${STATIC_RUNTIME_FLAGS})
+  use_posix_thread_model(${name})
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
@@ -106,9 +147,10 @@ endfunction()
 # libFuzzer target for input the library does not control, native clang build
 # only; ctest runs it for a short fixed number of runs (FUZZ_RUNS), a benchmark
 # or a developer longer:  build/native/bin/<name> -runs=1000000
+# CORPUS: a directory of seed inputs the runs start from.
 set(FUZZ_RUNS 20000 CACHE STRING "runs of each fuzz target in the test run")
 function(add_fuzz_target name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(WINDOWS_BUILD OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
@@ -116,7 +158,13 @@ function(add_fuzz_target name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set(corpus)
+  if(F_CORPUS)
+    # New inputs go to the first directory, in the build tree; the seeds stay as they are.
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus ${F_CORPUS})
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  endif()
   add_test(NAME fuzz.${name} COMMAND ${name} -runs=${FUZZ_RUNS} -seed=1
-                                -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/)
+                                -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${corpus})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()

@@ -30,12 +30,12 @@ trap wine_env_down EXIT
 wine_env_up
 out="$demo/output"
 mkdir -p "$out"
-echo
-wine "$demo/camtools_demo.exe" "Z:${out//\//\\}"
-# Module hooks that turn what the demo wrote into files a person opens.
-for hook in "$root"/*/tests/demo-after.sh; do
+# Module hooks that lay out what the demo reads (ledgerfill: its template).
+for hook in "$root"/*/tests/demo-env.sh; do
   # shellcheck disable=SC1090
   [ -f "$hook" ] && source "$hook"
 done
+echo
+wine "$demo/camtools_demo.exe" "Z:${out//\//\\}"
 echo
 echo "build: demo output in $out"

@@ -35,3 +35,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo_ apt-get -o DPkg::Lock::Timeout=600 update -qq
   sudo_ env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# A Windows build tree configured when the toolchain named the POSIX thread
+# model's compiler keeps that compiler: it is configured afresh.
+if grep -qs 'CMAKE_CXX_COMPILER ".*-posix"' "$root"/build/win/CMakeFiles/*/CMakeCXXCompiler.cmake; then
+  rm -rf "$root/build/win"
+fi

@@ -36,6 +36,10 @@ std::wstring ansi_to_wide(const char* text) { return ansi_to_wide(std::string(te
 
 std::string wide_to_ansi(const std::wstring& text) { return from_wide(CP_ACP, text); }
 
-std::string utf8_to_ansi(const std::string& text) { return wide_to_ansi(to_wide(CP_UTF8, text)); }
+std::wstring utf8_to_wide(const std::string& text) { return to_wide(CP_UTF8, text); }
 
-std::string ansi_to_utf8(const std::string& text) { return from_wide(CP_UTF8, ansi_to_wide(text)); }
+std::string wide_to_utf8(const std::wstring& text) { return from_wide(CP_UTF8, text); }
+
+std::string utf8_to_ansi(const std::string& text) { return wide_to_ansi(utf8_to_wide(text)); }
+
+std::string ansi_to_utf8(const std::string& text) { return wide_to_utf8(ansi_to_wide(text)); }

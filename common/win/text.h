@@ -12,5 +12,8 @@ std::wstring ansi_to_wide(const char* text);  // null reads as empty
 std::wstring ansi_to_wide(const std::string& text);
 std::string wide_to_ansi(const std::wstring& text);
 
+std::wstring utf8_to_wide(const std::string& text);
+std::string wide_to_utf8(const std::wstring& text);
+
 std::string utf8_to_ansi(const std::string& text);
 std::string ansi_to_utf8(const std::string& text);

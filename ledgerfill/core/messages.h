@@ -1,6 +1,7 @@
 // Every text ledgerfill.dll shows the user or writes into the sheet of its
 // own. The Windows layer's texts are UTF-16; the core's reach the sheet as
-// code page 936 bytes, each reading as its comment says.
+// code page 936 bytes, each reading as its comment says; the workbook-file
+// route's are UTF-8, as its package is.
 #pragma once
 
 #include <string>
@@ -10,6 +11,24 @@ namespace message {
 // The core's.
 constexpr char totals_label[] = "\xD7\xDC\xBC\xC6:";  // "总计:"
 constexpr char split_ratio_below_divisor[] = "ori_number < dou_number, err!";
+
+// The workbook-file route's reasons for a failed operation, UTF-8 as the
+// package is; the Windows layer shows them after workbook_operation_failed().
+constexpr char picture_not_png[] = "图片文件无法转换为 PNG";
+constexpr char not_a_workbook[] = "不是 Office Open XML 工作簿";
+constexpr char duplicate_part[] = "工作簿文件重复的部件: ";
+constexpr char no_content_types[] = "工作簿文件没有内容类型";
+constexpr char no_workbook_part[] = "工作簿文件没有工作簿部件";
+constexpr char no_writable_sheet[] = "工作簿没有可写的工作表";
+constexpr char cell_beyond_sheet[] = "行或列超出工作表范围";
+constexpr char bad_cell_reference[] = "单元格引用无效";
+constexpr char styles_unreadable[] = "工作簿的样式部件无法读取";
+constexpr char picture_without_room[] = "图片没有可放的大小";
+constexpr char drawing_unreadable[] = "工作表的绘图部件无法读取";
+constexpr char drawing_relations_unreadable[] = "绘图部件的关系无法读取";
+constexpr char package_not_created[] = "无法建立工作簿文件";
+constexpr char part_not_written[] = "无法写入工作簿部件 ";
+constexpr char package_not_written[] = "无法写入工作簿文件";
 
 // The Windows layer's.
 constexpr wchar_t excel_not_started[] = L"无法启动excel服务器!";
@@ -23,6 +42,12 @@ inline std::wstring file_missing(const std::wstring& path) { return path + L" �
 inline std::wstring excel_operation_failed(const std::wstring& operation)
 {
     return L"excel操作“" + operation + L"”失败!";
+}
+
+// The workbook-file route's failure, followed by a line with its reason.
+inline std::wstring workbook_operation_failed(const std::wstring& operation)
+{
+    return L"工作簿操作“" + operation + L"”失败!";
 }
 
 }  // namespace message

@@ -4,16 +4,15 @@
 
 #include "automation.h"
 #include "excel_sheet.h"
-#include "header_items.h"
 #include "messages.h"
-#include "picture.h"
-#include "table_run.h"
+#include "sheet_fill.h"
+#include "workbook_file.h"
 
+#include "ansi_text.h"
 #include "file_present.h"
 #include "win/app.h"
 #include "win/text.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -81,22 +80,6 @@ bool open_first_worksheet(automation& calls, fill_objects& objects, const std::s
                             &objects.cells);
 }
 
-bool fill_sheet(excel_sheet& target, const sheet_request& request, const program_entry* first_program)
-{
-    if (!write_header(target, request))
-        return false;
-    if (!run_program_table(target, request, first_program))
-        return false;
-    if (request.picture_wanted) {
-        if (!request.picture_trimmed)
-            trim_picture();
-        if (place_picture(field_text(request.picture_first_cell).c_str(),
-                          field_text(request.picture_last_cell).c_str(), target) == placement::sheet_failed)
-            return false;
-    }
-    return true;
-}
-
 bool show_and_save(automation& calls, fill_objects& objects)
 {
     return calls.put(objects.application.get(), member::visible, L"Visible", unique_variant::boolean(true)) &&
@@ -122,7 +105,9 @@ extern "C" void excel_file_2010(const sheet_request* request, const program_entr
         fill_objects objects;
         objects.application = start_application();
         if (!objects.application) {
-            app::message_box(message::excel_not_started);
+            // Without the application, an Office Open XML workbook is filled as a file.
+            if (fill_workbook_file(path, *request, first_program) == workbook_file_result::not_a_package)
+                app::message_box(message::excel_not_started);
             return;
         }
         bool filled = false;
