@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iconv.h>
 #include <sstream>
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: ledgerfill_workbook_bench TEMPLATE OUTPUT [PROGRAMS] [--dump CELLS]\n");
         return 64;
     }
-    int count = argc > 3 && argv[3][0] != '-' ? std::atoi(argv[3]) : 5000;
+    int count = argc > 3 && argv[3][0] != '-' ? static_cast<int>(std::strtol(argv[3], nullptr, 10)) : 5000;
     bench_job job(argv[1], count);
     for (int i = 3; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--dump") {
