@@ -28,8 +28,7 @@ std::string field_text(const char (&field)[room])
 // Length of the longest start of text[0, length) that ends between two
 // characters and takes at most `limit` bytes. A lead byte with no byte after
 // it within `length` counts as a character of its own.
-size_t whole_characters_length(const char* text, size_t length, size_t limit,
-                               lead_byte_test is_lead = gbk_lead_byte);
+size_t whole_characters_length(const char* text, size_t length, size_t limit, lead_byte_test is_lead = gbk_lead_byte);
 
 // Copies the text of a fixed field into `out` (out_room > 0 bytes), cut to
 // whole characters so that it fits with its terminator.

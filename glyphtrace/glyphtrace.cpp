@@ -39,8 +39,7 @@ FIXED whole(short value)
 // height 500 through a screen context and walks its outline into `points`.
 // Returns the records written, or -1 when the system gives no outline. Font
 // and screen context are released before it returns, on every path.
-int trace_outline(const char* char_text, const char* face_name, double height, double width_ratio,
-                  font_point* points)
+int trace_outline(const char* char_text, const char* face_name, double height, double width_ratio, font_point* points)
 {
     unique_window_dc screen(nullptr);
     if (!screen)
@@ -60,8 +59,8 @@ int trace_outline(const char* char_text, const char* face_name, double height, d
     GLYPHMETRICS metrics = {};
     MAT2 identity = {whole(1), whole(0), whole(0), whole(1)};
     unsigned char outline[outline_buffer_size];
-    DWORD size = GetGlyphOutlineW(screen.get(), character, GGO_BEZIER, &metrics, outline_buffer_size, outline,
-                                  &identity);
+    DWORD size =
+        GetGlyphOutlineW(screen.get(), character, GGO_BEZIER, &metrics, outline_buffer_size, outline, &identity);
     if (size == GDI_ERROR)
         return -1;
     // A count above the buffer would be the system's fault; never read past it.
@@ -70,8 +69,8 @@ int trace_outline(const char* char_text, const char* face_name, double height, d
 
 }  // namespace
 
-extern "C" int get_true_font_data(const char* char_text, const char* face_name, double height,
-                                  double width_ratio, font_point* points, int* point_count)
+extern "C" int get_true_font_data(const char* char_text, const char* face_name, double height, double width_ratio,
+                                  font_point* points, int* point_count)
 {
     if (!point_count)
         return 0;

@@ -41,8 +41,7 @@ bool is_point_record(std::uint16_t type) { return type == 1 || type == 2 || type
 
 }  // namespace
 
-int walk_outline(const unsigned char* outline, std::size_t size, double height, double width_ratio,
-                 font_point* points)
+int walk_outline(const unsigned char* outline, std::size_t size, double height, double width_ratio, font_point* points)
 {
     point_writer out{points, height, width_ratio};
     std::size_t left = size;
@@ -75,16 +74,17 @@ int walk_outline(const unsigned char* outline, std::size_t size, double height, 
     return out.count;
 }
 
-double fitting_factor(unsigned char first_byte, const font_point* points, int count, double height,
-                      double width_ratio)
+double fitting_factor(unsigned char first_byte, const font_point* points, int count, double height, double width_ratio)
 {
     switch (first_byte) {
-    case '.': case ',': case '_': case '"': case '\'':
-        return 1.5;
-    case ':': case ';':
-        return 1.2;
-    default:
-        break;
+    case '.':
+    case ',':
+    case '_':
+    case '"':
+    case '\'': return 1.5;
+    case ':':
+    case ';': return 1.2;
+    default: break;
     }
     if (count <= 0)
         return 1.0;

@@ -21,14 +21,12 @@ constexpr std::size_t most_points_of(std::size_t size) { return size / 8; }
 // the whole-number half of each coordinate. Only is_start, x, y and z are
 // written. The walk stops at the first contour or curve record that does not
 // fit in what is left; what came before it is kept. Returns the records written.
-int walk_outline(const unsigned char* outline, std::size_t size, double height, double width_ratio,
-                 font_point* points);
+int walk_outline(const unsigned char* outline, std::size_t size, double height, double width_ratio, font_point* points);
 
 // The second, fitting scale, chosen by the first ANSI byte of the traced text:
 // fixed for a few punctuation marks, otherwise the factor that makes the
 // points' box just reach 0.9 of the cell height or of the cell width.
-double fitting_factor(unsigned char first_byte, const font_point* points, int count, double height,
-                      double width_ratio);
+double fitting_factor(unsigned char first_byte, const font_point* points, int count, double height, double width_ratio);
 
 // Multiplies x and y of records 0 to count - 1 by `factor`.
 void scale_points(font_point* points, int count, double factor);

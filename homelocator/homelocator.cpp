@@ -20,14 +20,9 @@ bool start_sockets()
     WSADATA data = {};
     int result = WSAStartup(MAKEWORD(1, 1), &data);
     switch (judge_socket_startup(result, data.wVersion)) {
-    case socket_startup::ready:
-        sockets_started = true;
-        return true;
-    case socket_startup::release_and_fail:
-        WSACleanup();
-        break;
-    case socket_startup::failed:
-        break;
+    case socket_startup::ready: sockets_started = true; return true;
+    case socket_startup::release_and_fail: WSACleanup(); break;
+    case socket_startup::failed: break;
     }
     app::message_box(app::load_string(IDS_SOCKETS_INIT_FAILED), MB_OK | MB_ICONEXCLAMATION);
     return false;

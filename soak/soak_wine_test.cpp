@@ -246,7 +246,8 @@ template <typename Entry>
 const Entry* image_directory(HMODULE module, int index)
 {
     auto base = reinterpret_cast<const BYTE*>(module);
-    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    auto nt =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[index];
     return dir.Size ? reinterpret_cast<const Entry*>(base + dir.VirtualAddress) : nullptr;
 }

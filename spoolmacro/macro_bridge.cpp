@@ -24,13 +24,10 @@ constexpr char library_file[] = "\\libugui.dll";
 const char* playback_entry_name(int nx_version)
 {
     switch (nx_version) {
-    case 3:
-        return "?MACRO_playback_from_usertool@@YAXPAD@Z";  // void (char*)
+    case 3: return "?MACRO_playback_from_usertool@@YAXPAD@Z";  // void (char*)
     case 4:
-    case 5:
-        return "?MACRO_playback_from_usertool@@YAXPBD@Z";  // void (const char*)
-    default:
-        return nullptr;
+    case 5: return "?MACRO_playback_from_usertool@@YAXPBD@Z";  // void (const char*)
+    default: return nullptr;
     }
 }
 
@@ -88,13 +85,8 @@ extern "C" int call_macro(macro_request* request)
     }
 
     switch (request->request_code) {
-    case macro_request_host_directory:
-        std::memcpy(request->reply_text, directory, directory_length + 1);
-        return 0;
-    case macro_request_playback:
-        play_back(*request, directory, separator);
-        return 1;
-    default:
-        return request->request_code;
+    case macro_request_host_directory: std::memcpy(request->reply_text, directory, directory_length + 1); return 0;
+    case macro_request_playback: play_back(*request, directory, separator); return 1;
+    default: return request->request_code;
     }
 }

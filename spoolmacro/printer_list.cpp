@@ -14,20 +14,18 @@ static_assert(name_slot_size == printer_name_slot_size && name_slot_count == pri
 namespace {
 
 // The local printers and the user's printer connections, at level 5.
-enumeration_result enumerate_printers(unsigned char* buffer, uint32_t size, uint32_t* needed,
-                                      uint32_t* returned)
+enumeration_result enumerate_printers(unsigned char* buffer, uint32_t size, uint32_t* needed, uint32_t* returned)
 {
     DWORD needed_bytes = 0;
     DWORD returned_entries = 0;
-    BOOL ok = EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 5, buffer, size,
-                            &needed_bytes, &returned_entries);
+    BOOL ok = EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 5, buffer, size, &needed_bytes,
+                            &returned_entries);
     DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     *needed = needed_bytes;
     *returned = returned_entries;
     if (ok)
         return enumeration_result::done;
-    return error == ERROR_INSUFFICIENT_BUFFER ? enumeration_result::buffer_too_small
-                                              : enumeration_result::failed;
+    return error == ERROR_INSUFFICIENT_BUFFER ? enumeration_result::buffer_too_small : enumeration_result::failed;
 }
 
 }  // namespace

@@ -37,10 +37,8 @@ struct catcher_hook {
             // Wine also reports the activation of another program's window
             // when one of ours closes: only this thread's own boxes count.
             if (box && GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId() &&
-                GetClassNameA(box, class_name, sizeof class_name) &&
-                lstrcmpA(class_name, "#32770") == 0 &&
-                std::find_if(open.begin(), open.end(), [box](const auto& o) { return o.first == box; }) ==
-                    open.end()) {
+                GetClassNameA(box, class_name, sizeof class_name) && lstrcmpA(class_name, "#32770") == 0 &&
+                std::find_if(open.begin(), open.end(), [box](const auto& o) { return o.first == box; }) == open.end()) {
                 open.emplace_back(box, self->boxes_.size());
                 self->boxes_.push_back(read_box(box));
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -53,9 +51,8 @@ struct catcher_hook {
                 if (o.first == gone && o.second < self->boxes_.size())
                     self->boxes_[o.second] = read_box(gone);
             }
-            open.erase(
-                std::remove_if(open.begin(), open.end(), [gone](const auto& o) { return o.first == gone; }),
-                open.end());
+            open.erase(std::remove_if(open.begin(), open.end(), [gone](const auto& o) { return o.first == gone; }),
+                       open.end());
         }
         return CallNextHookEx(nullptr, code, wparam, lparam);
     }

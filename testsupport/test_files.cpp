@@ -75,14 +75,12 @@ std::string fresh_dir_on_d(const std::string& name)
     return dir;
 }
 
-int run_program(const std::string& command_line, const std::string& dir, std::string* error,
-                unsigned long timeout_ms)
+int run_program(const std::string& command_line, const std::string& dir, std::string* error, unsigned long timeout_ms)
 {
     std::string command = command_line;
     STARTUPINFOA startup = {sizeof startup};
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &startup,
-                        &process)) {
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &startup, &process)) {
         if (error)
             *error = "cannot start " + command_line + " (error " + std::to_string(GetLastError()) + ")";
         return -1;

@@ -31,6 +31,7 @@ TEST_P(CopyFieldText, ReadsWithinTheFieldAndCutsBetweenCharacters)
     EXPECT_EQ(field_text(field.get(), c.room).substr(0, c.expected.size()), c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Fields, CopyFieldText,
     testing::Values(copy_case{"abc", 8, 8, "abc"},
@@ -43,6 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     copy_case{"\x95\\b", 3, 2, ""},                        // trail byte 0x5C belongs to it
                     copy_case{"\x95\\b", 3, 3, "\x95\\"},
                     copy_case{"", 4, 1, ""}));
+// clang-format on
 
 TEST(WholeCharactersLength, FollowsTheLeadByteTestItIsGiven)
 {

@@ -23,6 +23,7 @@ TEST_P(CutFileName, CutsAtTheLastSeparatorAfterTheFirstCharacter)
     EXPECT_STREQ(GetParam().expected, path.c_str());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Paths, CutFileName,
     testing::Values(cut_case{"C:\\apps\\cam\\bin\\host.exe", "C:\\apps\\cam\\bin", 15},
@@ -36,6 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // "\x95\x5C" is one GBK character whose trail byte is a backslash
                     cut_case{"D:\\a\x95\\b.exe", "D:", 2},
                     cut_case{"D:\\\xC4\xA3\xB0\xE5\\nx.exe", "D:\\\xC4\xA3\xB0\xE5", 7}));
+// clang-format on
 
 TEST(HostDirectory, FailedQueryAndOverlongDirectoryGiveEmptyText)
 {

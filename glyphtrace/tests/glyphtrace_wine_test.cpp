@@ -146,6 +146,7 @@ TEST(Arguments, EachRefusalShowsItsMessageWithOkAndCancelAndWritesNothing)
     const std::string height_message = utf8_to_ansi("字体高度(大于)必需是大于0的数!");
     const std::string ratio_message = utf8_to_ansi("字体的高宽比必需是大于0的数!");
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // clang-format off
     struct {
         double height, width_ratio;
         const std::string& message;
@@ -154,6 +155,7 @@ TEST(Arguments, EachRefusalShowsItsMessageWithOkAndCancelAndWritesNothing)
         {nan, 1, height_message},      {10, -1, ratio_message},  {10, 0, ratio_message},
         {10, nan, ratio_message},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "height " << c.height << ", width ratio " << c.width_ratio);
         trace_result r = trace("A", dejavu, c.height, c.width_ratio);
@@ -177,6 +179,7 @@ TEST(Arguments, NullPointersGiveZeroWithoutMessageAndWriteNothing)
     auto* points = reinterpret_cast<font_point*>(raw.data());
     int count = 0;
     // The first pointer missing in each case; with a count the count is 0.
+    // clang-format off
     const struct {
         const char *text, *face;
         font_point* points;
@@ -191,6 +194,7 @@ TEST(Arguments, NullPointersGiveZeroWithoutMessageAndWriteNothing)
         {"A", dejavu, points, nullptr, -1, 12345},  // before the height is judged
         {nullptr, nullptr, nullptr, nullptr, 10, 12345},
     };
+    // clang-format on
     message_box_catcher catcher;
     for (const auto& c : cases) {
         count = 12345;
@@ -331,7 +335,8 @@ TEST(Trace, GivesTheSystemOutlineScaledAndFittedByTheFirstByte)
 TEST(Trace, TheDefaultFittingReachesNinetyPercentOfTheCell)
 {
     for (double width_ratio : {1.0, 0.4, 3.0}) {
-        for (const auto& [face, text] : {std::pair<const char*, std::string>{dejavu, "A"}, {wenquanyi, utf8_to_ansi("中")}}) {
+        for (const auto& [face, text] :
+             {std::pair<const char*, std::string>{dejavu, "A"}, {wenquanyi, utf8_to_ansi("中")}}) {
             SCOPED_TRACE(testing::Message() << face << " [" << text << "] width ratio " << width_ratio);
             trace_result r = trace(text, face, 8, width_ratio);
             ASSERT_FALSE(r.points.empty());

@@ -22,7 +22,7 @@ public:
     {
         finish_contour();
         contour_at_ = bytes_.size();
-        put32(0);  // cb, filled in when the contour ends
+        put32(0);   // cb, filled in when the contour ends
         put32(24);  // dwType TT_POLYGON_TYPE
         put_point(start);
         return *this;

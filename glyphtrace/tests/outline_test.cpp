@@ -21,8 +21,7 @@ struct walked {
 // Walks the first `size` bytes, copied to a block of exactly that size, into a
 // marker-filled array of exactly the room the header promises, and checks
 // that nothing but the written records' fields was touched.
-walked walk(const std::vector<std::uint8_t>& bytes, std::size_t size, double height = 500,
-            double width_ratio = 1)
+walked walk(const std::vector<std::uint8_t>& bytes, std::size_t size, double height = 500, double width_ratio = 1)
 {
     std::vector<std::uint8_t> outline(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
     std::size_t room = most_points_of(size);
@@ -67,12 +66,14 @@ std::vector<std::uint8_t> two_contours()
 TEST(WalkOutline, EachContourGivesItsStartThenThePointsOfItsRecordsInOrder)
 {
     walked w = walk(two_contours());
+    // clang-format off
     struct {
         int is_start, x, y;
     } expected[] = {
         {1, 10, 20}, {0, 30, 20}, {0, 30, 40}, {0, 25, 45}, {0, 15, 45}, {0, 10, 40},
         {1, -5, -6}, {0, 1, 2},   {0, 3, 4},   {0, 7, 8},
     };
+    // clang-format on
     ASSERT_EQ(std::size(expected), w.points.size());
     for (std::size_t i = 0; i < w.points.size(); ++i) {
         EXPECT_EQ(expected[i].is_start, w.points[i].is_start) << i;
@@ -84,6 +85,7 @@ TEST(WalkOutline, EachContourGivesItsStartThenThePointsOfItsRecordsInOrder)
 
 TEST(WalkOutline, KeepsOnlyTheWholeNumberHalfSoNegativesRoundDown)
 {
+    // clang-format off
     struct {
         fixed_coord coord;
         int whole;
@@ -93,6 +95,7 @@ TEST(WalkOutline, KeepsOnlyTheWholeNumberHalfSoNegativesRoundDown)
         {{-1, 0xFFFF}, -1},   // -0.00002
         {{-32768, 0}, -32768}, {{32767, 0xFFFF}, 32767},
     };
+    // clang-format on
     std::vector<fixed_point> points;
     for (const auto& c : cases)
         points.push_back({c.coord, c.coord});
@@ -116,6 +119,7 @@ TEST(WalkOutline, StopsCleanlyWhereARecordDoesNotFitAndKeepsWhatCameBefore)
 {
     std::vector<std::uint8_t> good = two_contours();
     std::size_t first_contour = 16 + 4 + 2 * 8 + 4 + 3 * 8;
+    // clang-format off
     struct {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -142,6 +146,7 @@ TEST(WalkOutline, StopsCleanlyWhereARecordDoesNotFitAndKeepsWhatCameBefore)
         {"contour ends in part of a curve header",
          outline_builder().contour(at(1, 1)).curve(1, {at(2, 2)}).raw({1, 0}).contour(at(5, 5)).bytes(), 46, 2},
     };
+    // clang-format on
     for (const auto& c : cases) {
         ASSERT_LE(c.size, c.bytes.size()) << c.what;
         EXPECT_EQ(c.count, walk(c.bytes, c.size).count) << c.what;

@@ -140,8 +140,8 @@ public:
     {
         HKEY key = nullptr;
         const char order[] = "native,builtin";
-        EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0,
-                                                 KEY_SET_VALUE, nullptr, &key, nullptr));
+        EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                                 &key, nullptr));
         RegSetValueExA(key, "ws2_32", 0, REG_SZ, reinterpret_cast<const BYTE*>(order), sizeof order);
         RegCloseKey(key);
     }
@@ -161,6 +161,7 @@ TEST(Loading, FailedSocketStartUpShowsTheMessageAndRefusesTheLoad)
     ASSERT_TRUE(CopyFileA(double_file.c_str(), (dir + "\\ws2_32.dll").c_str(), FALSE));
     native_sockets_for host("host.exe");
     const std::string refused = "box=homelocator|" + utf8_to_ansi("Windows 通信端口初始化失败。") + "|OK\nnot loaded";
+    // clang-format off
     struct {
         const char* mode;
         std::string answer;
@@ -170,10 +171,10 @@ TEST(Loading, FailedSocketStartUpShowsTheMessageAndRefusesTheLoad)
         {"version", refused, "startup 1.1\ncleanup\n"},  // 2.2 agreed: given back at once
         {"ready", "0|" + dir, "startup 1.1\ncleanup\n"},  // given back as the library goes
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::string calls_file = fresh_dir_on_d("homelocator_calls") + "\\calls.txt";
-        EXPECT_EQ(c.answer, run_host_at(dir, {{"WS2_DOUBLE", c.mode}, {"WS2_DOUBLE_RECORD", calls_file}}))
-            << c.mode;
+        EXPECT_EQ(c.answer, run_host_at(dir, {{"WS2_DOUBLE", c.mode}, {"WS2_DOUBLE_RECORD", calls_file}})) << c.mode;
         EXPECT_EQ(c.calls, read_file(calls_file)) << c.mode;
     }
 }

@@ -53,4 +53,3 @@ struct bench_job {
     }
     const program_entry* first() const { return programs.front().get(); }
 };
-

@@ -44,8 +44,8 @@ HRESULT invoke(IDispatch* object, DISPID id, WORD kind, std::vector<VARIANT>& ar
 {
     std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
     DISPID put_id = DISPID_PROPERTYPUT;
-    DISPPARAMS parameters = {reversed.empty() ? nullptr : reversed.data(), nullptr,
-                             static_cast<UINT>(reversed.size()), 0};
+    DISPPARAMS parameters = {reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()),
+                             0};
     if (kind == DISPATCH_PROPERTYPUT) {
         parameters.rgdispidNamedArgs = &put_id;
         parameters.cNamedArgs = 1;
@@ -135,8 +135,8 @@ bool replay(const std::string& workbook, std::vector<prepared_call>& calls)
     CLSID class_id;
     IDispatch* application = nullptr;
     if (FAILED(CLSIDFromProgID(L"Excel.Application", &class_id)) ||
-        FAILED(CoCreateInstance(class_id, nullptr, CLSCTX_SERVER, IID_IDispatch,
-                                reinterpret_cast<void**>(&application))))
+        FAILED(
+            CoCreateInstance(class_id, nullptr, CLSCTX_SERVER, IID_IDispatch, reinterpret_cast<void**>(&application))))
         return false;
     IDispatch* workbooks = get_object(application, 0x23C, DISPATCH_PROPERTYGET);
     std::vector<VARIANT> open = {text_variant(workbook), omitted(), number_variant(VT_I2, 0)};
@@ -144,9 +144,8 @@ bool replay(const std::string& workbook, std::vector<prepared_call>& calls)
         open.push_back(omitted());
     IDispatch* book = workbooks ? get_object(workbooks, 0x783, DISPATCH_METHOD, open) : nullptr;
     IDispatch* worksheets = book ? get_object(book, 0x1EE, DISPATCH_PROPERTYGET) : nullptr;
-    IDispatch* worksheet = worksheets ? get_object(worksheets, 0xAA, DISPATCH_PROPERTYGET,
-                                                   {number_variant(VT_I2, 1)})
-                                      : nullptr;
+    IDispatch* worksheet =
+        worksheets ? get_object(worksheets, 0xAA, DISPATCH_PROPERTYGET, {number_variant(VT_I2, 1)}) : nullptr;
     IDispatch* cells = worksheet ? get_object(worksheet, 0xEE, DISPATCH_PROPERTYGET) : nullptr;
     bool ok = cells != nullptr;
     IDispatch* last_frame = nullptr;

@@ -25,8 +25,10 @@ int main(int argc, char** argv)
         lxw_format*& format = frames[weight];
         if (!format) {
             format = workbook_add_format(book);
-            format_set_border(format, weight == 1 ? LXW_BORDER_HAIR : weight == 4 ? LXW_BORDER_THICK
-                                      : weight == -4138 ? LXW_BORDER_MEDIUM : LXW_BORDER_THIN);
+            format_set_border(format, weight == 1       ? LXW_BORDER_HAIR
+                                      : weight == 4     ? LXW_BORDER_THICK
+                                      : weight == -4138 ? LXW_BORDER_MEDIUM
+                                                        : LXW_BORDER_THIN);
         }
         return format;
     };

@@ -4,7 +4,10 @@
 
 #include <cstring>
 
-#define SLOT(k) {k, offsetof(sheet_request, header_text_##k), sizeof(sheet_request::header_text_##k)}
+#define SLOT(k)                                                                                                        \
+    {                                                                                                                  \
+        k, offsetof(sheet_request, header_text_##k), sizeof(sheet_request::header_text_##k)                            \
+    }
 
 const header_text_slot header_write_order[26] = {
     SLOT(0),  SLOT(1),  SLOT(14), SLOT(15), SLOT(2),  SLOT(3),  SLOT(4),  SLOT(5),  SLOT(6),

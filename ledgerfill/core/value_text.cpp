@@ -112,7 +112,7 @@ void minutes_text(double minutes, char* out)
         double whole = 0, rest = 0;
         // Cannot refuse: the count is at least the divisor.
         split_ratio(minutes, 60, &whole, &rest, nullptr);  // 60 or more: never refused
-        if (whole > INT_MAX) {  // the print rounded up past the last int
+        if (whole > INT_MAX) {                             // the print rounded up past the last int
             write_unprintable(out);
             return;
         }

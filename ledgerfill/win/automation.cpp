@@ -25,14 +25,9 @@ std::wstring operation_name::text() const
 {
     std::wstring text;
     switch (form_) {
-    case form::as_named:
-        return member_ ? member_ : L"";
-    case form::cell:
-        text = L"Cells.Item(" + std::to_wstring(row_) + L", " + std::to_wstring(column_) + L")";
-        break;
-    case form::range:
-        text = L"Range(" + ansi_to_wide(first_cell_) + L", " + ansi_to_wide(last_cell_) + L")";
-        break;
+    case form::as_named: return member_ ? member_ : L"";
+    case form::cell: text = L"Cells.Item(" + std::to_wstring(row_) + L", " + std::to_wstring(column_) + L")"; break;
+    case form::range: text = L"Range(" + ansi_to_wide(first_cell_) + L", " + ansi_to_wide(last_cell_) + L")"; break;
     }
     if (member_)
         text += std::wstring(L".") + member_;
@@ -57,8 +52,8 @@ bool automation::invoke(IDispatch* object, DISPID id, WORD kind, const operation
     }
     EXCEPINFO exception = {};
     UINT bad_argument = 0;
-    HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters, result, &exception,
-                                &bad_argument);
+    HRESULT hr =
+        object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &parameters, result, &exception, &bad_argument);
     if (hr == DISP_E_EXCEPTION && exception.pfnDeferredFillIn)
         exception.pfnDeferredFillIn(&exception);
     unique_bstr source, description, help_file;

@@ -10,24 +10,24 @@
 
 // The members the fill uses, by object.
 namespace member {
-constexpr DISPID workbooks = 0x23C;      // Application, get
-constexpr DISPID visible = 0x22E;        // Application, put
-constexpr DISPID display_alerts = 0x157; // Application, put
-constexpr DISPID open = 0x783;           // Workbooks, call
-constexpr DISPID worksheets = 0x1EE;     // Workbook, get
-constexpr DISPID save = 0x11B;           // Workbook, call
-constexpr DISPID saved = 0x12A;          // Workbook, put
-constexpr DISPID item = 0xAA;            // Worksheets and Range, get
-constexpr DISPID cells = 0xEE;           // Worksheet, get
-constexpr DISPID range = 0xC5;           // Worksheet, get
-constexpr DISPID shapes = 0x561;         // Worksheet, get
-constexpr DISPID value2 = 0x56C;         // Range, put
-constexpr DISPID border_around = 0x42B;  // Range, call
-constexpr DISPID height = 0x7B;          // Range, get
+constexpr DISPID workbooks = 0x23C;       // Application, get
+constexpr DISPID visible = 0x22E;         // Application, put
+constexpr DISPID display_alerts = 0x157;  // Application, put
+constexpr DISPID open = 0x783;            // Workbooks, call
+constexpr DISPID worksheets = 0x1EE;      // Workbook, get
+constexpr DISPID save = 0x11B;            // Workbook, call
+constexpr DISPID saved = 0x12A;           // Workbook, put
+constexpr DISPID item = 0xAA;             // Worksheets and Range, get
+constexpr DISPID cells = 0xEE;            // Worksheet, get
+constexpr DISPID range = 0xC5;            // Worksheet, get
+constexpr DISPID shapes = 0x561;          // Worksheet, get
+constexpr DISPID value2 = 0x56C;          // Range, put
+constexpr DISPID border_around = 0x42B;   // Range, call
+constexpr DISPID height = 0x7B;           // Range, get
 constexpr DISPID width = 0x7A;
 constexpr DISPID left = 0x7F;
 constexpr DISPID top = 0x7E;
-constexpr DISPID add_picture = 0x6BB;    // Shapes, call
+constexpr DISPID add_picture = 0x6BB;  // Shapes, call
 }  // namespace member
 
 using argument_list = std::vector<unique_variant>;
@@ -60,8 +60,8 @@ private:
 class automation {
 public:
     // Property get or method call whose result is an object.
-    bool get_object(IDispatch* object, DISPID id, WORD kind, const operation_name& operation,
-                    argument_list arguments, com_ptr<IDispatch>* result);
+    bool get_object(IDispatch* object, DISPID id, WORD kind, const operation_name& operation, argument_list arguments,
+                    com_ptr<IDispatch>* result);
     bool get_double(IDispatch* object, DISPID id, const operation_name& operation, double* result);
     bool put(IDispatch* object, DISPID id, const operation_name& operation, unique_variant value);
     // Method call whose result is not used.
@@ -72,8 +72,8 @@ public:
     std::wstring failure_message() const;
 
 private:
-    bool invoke(IDispatch* object, DISPID id, WORD kind, const operation_name& operation,
-                argument_list& arguments, VARIANT* result);
+    bool invoke(IDispatch* object, DISPID id, WORD kind, const operation_name& operation, argument_list& arguments,
+                VARIANT* result);
     void fail(const operation_name& operation, HRESULT code, const std::wstring& description);
 
     bool failed_ = false;

@@ -117,10 +117,22 @@ public:
     {
         return typed(VT_BSTR, [&](VARIANT& v) { v.bstrVal = unique_bstr(text).release(); });
     }
-    static unique_variant i2(SHORT number) { return typed(VT_I2, [=](VARIANT& v) { v.iVal = number; }); }
-    static unique_variant i4(LONG number) { return typed(VT_I4, [=](VARIANT& v) { v.lVal = number; }); }
-    static unique_variant ui4(ULONG number) { return typed(VT_UI4, [=](VARIANT& v) { v.ulVal = number; }); }
-    static unique_variant r4(float number) { return typed(VT_R4, [=](VARIANT& v) { v.fltVal = number; }); }
+    static unique_variant i2(SHORT number)
+    {
+        return typed(VT_I2, [=](VARIANT& v) { v.iVal = number; });
+    }
+    static unique_variant i4(LONG number)
+    {
+        return typed(VT_I4, [=](VARIANT& v) { v.lVal = number; });
+    }
+    static unique_variant ui4(ULONG number)
+    {
+        return typed(VT_UI4, [=](VARIANT& v) { v.ulVal = number; });
+    }
+    static unique_variant r4(float number)
+    {
+        return typed(VT_R4, [=](VARIANT& v) { v.fltVal = number; });
+    }
     static unique_variant boolean(bool value)
     {
         return typed(VT_BOOL, [=](VARIANT& v) { v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; });

@@ -61,12 +61,12 @@ bool open_first_worksheet(automation& calls, fill_objects& objects, const std::s
         return false;
     argument_list open;
     open.push_back(unique_variant::text(ansi_to_wide(path)));  // Filename
-    open.push_back(unique_variant::omitted());                // UpdateLinks
-    open.push_back(unique_variant::i2(0));                    // ReadOnly: no
-    for (int i = 0; i < 12; ++i)                              // Format ... Local
+    open.push_back(unique_variant::omitted());                 // UpdateLinks
+    open.push_back(unique_variant::i2(0));                     // ReadOnly: no
+    for (int i = 0; i < 12; ++i)                               // Format ... Local
         open.push_back(unique_variant::omitted());
-    if (!calls.get_object(objects.workbooks.get(), member::open, DISPATCH_METHOD, L"Workbooks.Open",
-                          std::move(open), &objects.workbook))
+    if (!calls.get_object(objects.workbooks.get(), member::open, DISPATCH_METHOD, L"Workbooks.Open", std::move(open),
+                          &objects.workbook))
         return false;
     if (!calls.get_object(objects.workbook.get(), member::worksheets, DISPATCH_PROPERTYGET, L"Worksheets", {},
                           &objects.worksheets))
@@ -76,8 +76,7 @@ bool open_first_worksheet(automation& calls, fill_objects& objects, const std::s
     if (!calls.get_object(objects.worksheets.get(), member::item, DISPATCH_PROPERTYGET, L"Worksheets.Item(1)",
                           std::move(first), &objects.worksheet))
         return false;
-    return calls.get_object(objects.worksheet.get(), member::cells, DISPATCH_PROPERTYGET, L"Cells", {},
-                            &objects.cells);
+    return calls.get_object(objects.worksheet.get(), member::cells, DISPATCH_PROPERTYGET, L"Cells", {}, &objects.cells);
 }
 
 bool show_and_save(automation& calls, fill_objects& objects)

@@ -21,7 +21,6 @@ using namespace Gdiplus::DllExports;
 
 namespace {
 
-
 // Pixels of a bitmap locked in the 32-bit ARGB format, unlocked on the way out.
 class locked_pixels {
 public:

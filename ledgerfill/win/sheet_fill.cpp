@@ -13,8 +13,8 @@ bool fill_sheet(sheet& target, const sheet_request& request, const program_entry
     if (request.picture_wanted) {
         if (!request.picture_trimmed)
             trim_picture();
-        if (place_picture(field_text(request.picture_first_cell).c_str(),
-                          field_text(request.picture_last_cell).c_str(), target) == placement::sheet_failed)
+        if (place_picture(field_text(request.picture_first_cell).c_str(), field_text(request.picture_last_cell).c_str(),
+                          target) == placement::sheet_failed)
             return false;
     }
     return true;

@@ -6,10 +6,7 @@
 
 namespace {
 
-voidpf ZCALLBACK stream_open(voidpf opaque, const void*, int)
-{
-    return opaque;
-}
+voidpf ZCALLBACK stream_open(voidpf opaque, const void*, int) { return opaque; }
 
 uLong ZCALLBACK stream_read(voidpf, voidpf stream, void* buffer, uLong size)
 {
@@ -35,33 +32,22 @@ uLong ZCALLBACK stream_write(voidpf, voidpf stream, const void* buffer, uLong si
     return size;
 }
 
-ZPOS64_T ZCALLBACK stream_tell(voidpf, voidpf stream)
-{
-    return static_cast<memory_stream*>(stream)->position;
-}
+ZPOS64_T ZCALLBACK stream_tell(voidpf, voidpf stream) { return static_cast<memory_stream*>(stream)->position; }
 
 long ZCALLBACK stream_seek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
     auto* s = static_cast<memory_stream*>(stream);
     size_t size = s->source ? s->source->size() : s->sink->size();
-    ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0
-                    : origin == ZLIB_FILEFUNC_SEEK_CUR ? s->position
-                                                      : size;
+    ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? s->position : size;
     if (offset > size || base > size - offset)
         return -1;
     s->position = static_cast<size_t>(base + offset);
     return 0;
 }
 
-int ZCALLBACK stream_close(voidpf, voidpf)
-{
-    return 0;
-}
+int ZCALLBACK stream_close(voidpf, voidpf) { return 0; }
 
-int ZCALLBACK stream_error(voidpf, voidpf)
-{
-    return 0;
-}
+int ZCALLBACK stream_error(voidpf, voidpf) { return 0; }
 
 zlib_filefunc64_def memory_functions(memory_stream* stream)
 {

@@ -139,10 +139,7 @@ std::string column_letters(int32_t column)
     return letters;
 }
 
-std::string reference_text(int32_t row, int32_t column)
-{
-    return column_letters(column) + std::to_string(row);
-}
+std::string reference_text(int32_t row, int32_t column) { return column_letters(column) + std::to_string(row); }
 
 bool cell_of_reference(const char* reference, cell_position* cell)
 {
@@ -208,9 +205,9 @@ pugi::xml_node insert_in_order(pugi::xml_node parent, const char* name, std::ini
 int max_digit_width(const std::string& face, double size)
 {
     static const std::pair<const char*, double> digit_share[] = {
-        {"Calibri", 0.507},          {"Arial", 0.556},       {"Liberation Sans", 0.556}, {"Helvetica", 0.556},
-        {"Times New Roman", 0.5},    {"Liberation Serif", 0.5}, {"Cambria", 0.556},     {"Verdana", 0.636},
-        {"Tahoma", 0.546},           {"Segoe UI", 0.559},    {"DejaVu Sans", 0.636},     {"Aptos Narrow", 0.52},
+        {"Calibri", 0.507},       {"Arial", 0.556},          {"Liberation Sans", 0.556}, {"Helvetica", 0.556},
+        {"Times New Roman", 0.5}, {"Liberation Serif", 0.5}, {"Cambria", 0.556},         {"Verdana", 0.636},
+        {"Tahoma", 0.546},        {"Segoe UI", 0.559},       {"DejaVu Sans", 0.636},     {"Aptos Narrow", 0.52},
     };
     double share = 0.5;  // the CJK faces (宋体, 等线, 微软雅黑) have half-width digits
     for (const auto& known : digit_share)
@@ -233,10 +230,7 @@ bool parse_cell_reference(const char* text, cell_position* cell)
     return cell_of_reference(plain.c_str(), cell);
 }
 
-bool looks_like_zip(const std::string& bytes)
-{
-    return bytes.size() >= 4 && bytes.compare(0, 4, "PK\x03\x04", 4) == 0;
-}
+bool looks_like_zip(const std::string& bytes) { return bytes.size() >= 4 && bytes.compare(0, 4, "PK\x03\x04", 4) == 0; }
 
 struct xml_part {
     std::string name;
@@ -305,8 +299,9 @@ struct workbook_package::parts {
         std::string name = relationships_part(part);
         xml_part* rels = load(name);
         if (!rels && make && !entries.count(name))
-            rels = create(name, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>");
+            rels =
+                create(name, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>");
         return rels && rels->document.child("Relationships") ? rels : nullptr;
     }
 
@@ -525,8 +520,8 @@ pugi::xml_node workbook_package::parts::cell(int32_t row, int32_t column)
     if (found != rows.end() && found->first == row) {
         row_node = found->second;
     } else {
-        row_node = found == rows.end() ? sheet_data.append_child("row")
-                                       : sheet_data.insert_child_before("row", found->second);
+        row_node =
+            found == rows.end() ? sheet_data.append_child("row") : sheet_data.insert_child_before("row", found->second);
         row_node.append_attribute("r") = row;
         rows.emplace_hint(found, row, row_node);
     }
@@ -588,9 +583,8 @@ bool workbook_package::write_cell_text(int32_t row, int32_t column, const std::s
             p.replace_shared_formula(f);
     }
     while (pugi::xml_node old = c.find_child([](pugi::xml_node n) {
-               return std::strcmp(n.name(), "f") == 0 || std::strcmp(n.name(), "v") == 0 ||
-                      std::strcmp(n.name(), "is") == 0;
-           }))
+        return std::strcmp(n.name(), "f") == 0 || std::strcmp(n.name(), "v") == 0 || std::strcmp(n.name(), "is") == 0;
+    }))
         c.remove_child(old);
     c.remove_attribute("t");
     c.remove_attribute("cm");
@@ -617,7 +611,8 @@ bool workbook_package::parts::load_styles()
         if (!name.empty())
             return false;  // named but unreadable: leave it alone
         name = exists("xl/styles.xml") ? free_name("xl/styles", ".xml") : "xl/styles.xml";
-        styles = create(name,
+        styles = create(
+            name,
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
             "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
@@ -685,9 +680,10 @@ unsigned workbook_package::parts::framed_format(unsigned format, unsigned edges,
 
     pugi::xml_node sheet_styles = styles->document.child("styleSheet");
     static const std::initializer_list<const char*> after_borders = {"cellStyleXfs", "cellXfs", "cellStyles", "dxfs",
-                                                                       "tableStyles", "colors", "extLst"};
+                                                                     "tableStyles",  "colors",  "extLst"};
     pugi::xml_node borders = child_made(sheet_styles, "borders", after_borders);
-    pugi::xml_node formats = child_made(sheet_styles, "cellXfs", {"cellStyles", "dxfs", "tableStyles", "colors", "extLst"});
+    pugi::xml_node formats =
+        child_made(sheet_styles, "cellXfs", {"cellStyles", "dxfs", "tableStyles", "colors", "extLst"});
     if (!borders.child("border"))
         borders.append_child("border");
     if (!formats.child("xf"))
@@ -721,10 +717,11 @@ unsigned workbook_package::parts::framed_format(unsigned format, unsigned edges,
         if (!edge && edge_aliases[e])
             edge = border.child(edge_aliases[e]);
         if (!edge) {
-            std::initializer_list<const char*> later[] = {{"right", "end", "top", "bottom", "diagonal", "vertical", "horizontal"},
-                                                          {"top", "bottom", "diagonal", "vertical", "horizontal"},
-                                                          {"bottom", "diagonal", "vertical", "horizontal"},
-                                                          {"diagonal", "vertical", "horizontal"}};
+            std::initializer_list<const char*> later[] = {
+                {"right", "end", "top", "bottom", "diagonal", "vertical", "horizontal"},
+                {"top", "bottom", "diagonal", "vertical", "horizontal"},
+                {"bottom", "diagonal", "vertical", "horizontal"},
+                {"diagonal", "vertical", "horizontal"}};
             edge = insert_in_order(border, edge_names[e], later[e]);
         }
         edge.remove_children();
@@ -761,8 +758,8 @@ unsigned workbook_package::parts::framed_format(unsigned format, unsigned edges,
 
 bool workbook_package::frame_range(const char* first_cell, const char* last_cell, int16_t weight)
 {
-    std::string operation = std::string("Range(") + (first_cell ? first_cell : "") + ", " +
-                            (last_cell ? last_cell : "") + ").BorderAround";
+    std::string operation =
+        std::string("Range(") + (first_cell ? first_cell : "") + ", " + (last_cell ? last_cell : "") + ").BorderAround";
     cell_position a, b;
     if (!parse_cell_reference(first_cell, &a) || !parse_cell_reference(last_cell, &b))
         return fail(operation, message::bad_cell_reference);
@@ -833,8 +830,9 @@ void workbook_package::parts::prepare_geometry()
             continue;
         span.max = std::min(span.max, sheet_columns);
         bool hidden = col.attribute("hidden").as_bool();
-        span.pixels = hidden ? 0 : col.attribute("width") ? width_pixels(col.attribute("width").as_double())
-                                                          : default_column_pixels;
+        span.pixels = hidden                   ? 0
+                      : col.attribute("width") ? width_pixels(col.attribute("width").as_double())
+                                               : default_column_pixels;
         column_spans.push_back(span);
     }
 }
@@ -1072,10 +1070,10 @@ bool workbook_package::save(std::string* bytes)
                 }
         }
         pugi::xml_node workbook = p.workbook->document.child("workbook");
-        pugi::xml_node calc = child_made(workbook, "calcPr",
-                                         {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr",
-                                          "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects",
-                                          "extLst"});
+        pugi::xml_node calc =
+            child_made(workbook, "calcPr",
+                       {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes", "webPublishing",
+                        "fileRecoveryPr", "webPublishObjects", "extLst"});
         calc.remove_attribute("fullCalcOnLoad");
         calc.append_attribute("fullCalcOnLoad") = 1;
         p.workbook->changed = true;
@@ -1095,7 +1093,7 @@ bool workbook_package::save(std::string* bytes)
             continue;
         auto part = p.xml.find(entry.name);
         bool ok = part != p.xml.end() && part->second->changed ? writer.add(entry.name, xml_text(*part->second))
-                                                                : writer.copy_raw(p.reader, entry);
+                                                               : writer.copy_raw(p.reader, entry);
         if (!ok)
             return fail(operation, std::string(message::part_not_written) + entry.name);
     }

@@ -7,8 +7,8 @@
 
 constexpr std::size_t page_job_header_size = 552;
 constexpr std::size_t page_record_size = 88;
-constexpr std::size_t pdf_path_field_size = 536;    // at offset 16 of the header
-constexpr std::size_t image_name_field_size = 88;   // the whole record
+constexpr std::size_t pdf_path_field_size = 536;   // at offset 16 of the header
+constexpr std::size_t image_name_field_size = 88;  // the whole record
 
 // Texts are kept one byte longer than their field, so that a field the writer
 // filled to the last byte without a terminator is taken whole and still ends.

@@ -259,8 +259,7 @@ int bind_pages(const binder_platform& platform)
     return 0;
 }
 
-bool temp_path_candidate(const char* target, unsigned attempt, lead_byte_test lead_byte, char* out,
-                         std::size_t room)
+bool temp_path_candidate(const char* target, unsigned attempt, lead_byte_test lead_byte, char* out, std::size_t room)
 {
     std::size_t name_start = 0;
     std::size_t name_characters = 0;

@@ -51,8 +51,7 @@ constexpr const char* page_job_file_name = "pagebinder_temp.dat";
 // never longer in characters than the target's own file name, so that it
 // fits wherever the target fits. False when `target` ends in a separator and
 // names no file; `out` needs room for `target` and its terminator.
-bool temp_path_candidate(const char* target, unsigned attempt, lead_byte_test lead_byte, char* out,
-                         std::size_t room);
+bool temp_path_candidate(const char* target, unsigned attempt, lead_byte_test lead_byte, char* out, std::size_t room);
 
 // Names tried before the temporary file is given up on.
 constexpr unsigned temp_name_attempts = 4096;

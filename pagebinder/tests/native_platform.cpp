@@ -12,10 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
-int native_replace_file(const char* from, const char* to)
-{
-    return std::rename(from, to) == 0 ? 0 : errno;
-}
+int native_replace_file(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
 
 bool gbk_to_utf8(const char* text, char* utf8, std::size_t size)
 {
@@ -60,6 +57,6 @@ bool native_identify_file(const char* path, file_identity* identity)
 
 binder_platform native_platform(const char* work_dir, std::FILE* out, std::FILE* in)
 {
-    return {work_dir, out, in, native_replace_file, gbk_to_utf8, native_create_new_file, native_identify_file,
+    return {work_dir,     out, in, native_replace_file, gbk_to_utf8, native_create_new_file, native_identify_file,
             gbk_lead_byte};
 }

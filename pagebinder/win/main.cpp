@@ -17,18 +17,14 @@ int errno_of(DWORD error)
 {
     switch (error) {
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return EEXIST;
+    case ERROR_ALREADY_EXISTS: return EEXIST;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-        return ENOENT;
+    case ERROR_INVALID_NAME: return ENOENT;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return EACCES;
-    default:
-        return EIO;
+    case ERROR_LOCK_VIOLATION: return EACCES;
+    default: return EIO;
     }
 }
 
@@ -73,7 +69,7 @@ bool ansi_to_utf8_into(const char* text, char* utf8, std::size_t size)
 
 int main()
 {
-    binder_platform platform = {"D:\\tq_conf\\temp\\", stdout,        stdin,         replace_file,
-                                ansi_to_utf8_into,      create_new_file, identify_file, ansi_lead_byte};
+    binder_platform platform = {"D:\\tq_conf\\temp\\", stdout,          stdin,         replace_file,
+                                ansi_to_utf8_into,     create_new_file, identify_file, ansi_lead_byte};
     return bind_pages(platform);
 }

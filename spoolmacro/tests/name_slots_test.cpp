@@ -33,16 +33,14 @@ struct filled_slots {
 };
 
 // Entries from names; nullopt stands for a null name pointer.
-filled_slots fill(const std::vector<std::optional<std::string>>& names,
-                  lead_byte_test is_lead = gbk_lead_byte)
+filled_slots fill(const std::vector<std::optional<std::string>>& names, lead_byte_test is_lead = gbk_lead_byte)
 {
     std::vector<level5_entry> entries;
     entries.reserve(names.size());
     for (const auto& name : names)
         entries.push_back({name ? name->c_str() : nullptr, "FILE:", 0x40, 0, 0});
     filled_slots out;
-    out.count =
-        fill_name_slots(out.bytes.data(), entries.data(), entries.size(), &level5_entry::name, is_lead);
+    out.count = fill_name_slots(out.bytes.data(), entries.data(), entries.size(), &level5_entry::name, is_lead);
     return out;
 }
 
@@ -67,6 +65,7 @@ bool no_lead_bytes(unsigned char) { return false; }
 TEST(FillNameSlots, CopiesSkipsAndCuts)
 {
     const std::string gbk_name = "\xCA\xFD\xBF\xD8\xB4\xF2\xD3\xA1";  // GBK for 数控打印
+    // clang-format off
     struct {
         const char* what;
         std::vector<std::optional<std::string>> names;
@@ -93,6 +92,7 @@ TEST(FillNameSlots, CopiesSkipsAndCuts)
          {std::string(254, 'n') + "\xB3"},
          {std::string(254, 'n') + "\xB3"}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         expect_slots(fill(c.names), c.expected);

@@ -20,8 +20,7 @@ struct scripted_spooler {
 
     enumeration_result operator()(unsigned char* buffer, uint32_t size, uint32_t* needed, uint32_t* returned)
     {
-        uint32_t entries =
-            list_sizes[calls < static_cast<int>(list_sizes.size()) ? calls : list_sizes.size() - 1];
+        uint32_t entries = list_sizes[calls < static_cast<int>(list_sizes.size()) ? calls : list_sizes.size() - 1];
         ++calls;
         *needed = entries * entry_size;
         if (size < *needed) {
@@ -55,11 +54,10 @@ TEST(ReadPrinterEntries, AsksAgainWhileTheListGrows)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        printer_entries got = read_printer_entries(
-            [&](unsigned char* buffer, uint32_t size, uint32_t* needed, uint32_t* returned) {
-                return c.spooler(buffer, size, needed, returned);
-            },
-            entry_size);
+        printer_entries got =
+            read_printer_entries([&](unsigned char* buffer, uint32_t size, uint32_t* needed,
+                                     uint32_t* returned) { return c.spooler(buffer, size, needed, returned); },
+                                 entry_size);
         EXPECT_EQ(c.expected_count, got.count);
         EXPECT_EQ(c.expected_calls, c.spooler.calls);
         if (got.count)

@@ -22,7 +22,6 @@ using call_macro_fn = int (*)(macro_request*);
 
 constexpr char marker = '\x5A';
 
-
 // ---- get_print_list against Wine's spooler ----
 
 // Wine's spooler lists the printers registered here; the test registers its own
@@ -49,11 +48,10 @@ private:
     {
         HKEY printers = nullptr;
         HKEY key = nullptr;
-        LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, printers_key, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                      nullptr, &printers, nullptr);
+        LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, printers_key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                      &printers, nullptr);
         if (status == ERROR_SUCCESS) {
-            status = RegCreateKeyExA(printers, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                     nullptr);
+            status = RegCreateKeyExA(printers, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
             RegCloseKey(printers);
         }
         if (status != ERROR_SUCCESS) {
@@ -68,10 +66,8 @@ private:
         RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
                        static_cast<DWORD>(name.size() + 1));
         RegSetValueExA(key, "Port", 0, REG_SZ, reinterpret_cast<const BYTE*>(port), sizeof port);
-        RegSetValueExA(key, "Printer Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(driver),
-                       sizeof driver);
-        RegSetValueExA(key, "Attributes", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&attributes),
-                       sizeof attributes);
+        RegSetValueExA(key, "Printer Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(driver), sizeof driver);
+        RegSetValueExA(key, "Attributes", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&attributes), sizeof attributes);
         RegCloseKey(key);
     }
     std::vector<std::string> names_;
@@ -83,8 +79,8 @@ std::vector<std::string> spooler_printer_names()
     DWORD needed = 0, returned = 0;
     EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 5, nullptr, 0, &needed, &returned);
     std::vector<BYTE> buffer(needed + 1);
-    if (!EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 5, buffer.data(), needed,
-                       &needed, &returned))
+    if (!EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 5, buffer.data(), needed, &needed,
+                       &returned))
         returned = 0;
     std::vector<std::string> names;
     auto* entries = reinterpret_cast<PRINTER_INFO_5A*>(buffer.data());
@@ -173,7 +169,8 @@ TEST(GetPrintList, GbkNamesCopiedByteForByteAndLongNamesCut)
         {std::string(100, 'n') + repeat(long_char, 100), std::string(100, 'n') + repeat(long_char, 77)},
     };
     // 乗 is 0x81 0x5C: its trail byte is a backslash.
-    std::vector<std::string> names = {utf8_to_ansi("数控车间 激光打印机"), utf8_to_ansi("乗号绘图仪"), std::string(254, 'w')};
+    std::vector<std::string> names = {utf8_to_ansi("数控车间 激光打印机"), utf8_to_ansi("乗号绘图仪"),
+                                      std::string(254, 'w')};
     for (const auto& entry : cut)
         names.push_back(entry.first);
     registered_printers printers(names);
@@ -202,7 +199,8 @@ TEST(NullArguments, ReturnWithoutWritingOrShowing)
     message_box_catcher catcher;
     for (const auto& c : list_cases) {
         int count = -1;
-        EXPECT_EQ(1, library.entry<get_print_list_fn>("get_print_list")(c.slots ? slots.data() : nullptr, c.count ? &count : nullptr));
+        EXPECT_EQ(1, library.entry<get_print_list_fn>("get_print_list")(c.slots ? slots.data() : nullptr,
+                                                                        c.count ? &count : nullptr));
         EXPECT_EQ(c.expected_count, count) << c.slots << c.count;
     }
     EXPECT_EQ(std::vector<char>(slots.size(), marker), slots);
@@ -258,8 +256,7 @@ TEST(CallMacro, PlaybackWithoutLibraryShowsOnlyTheLibraryMessage)
         macro_result got = call_here(2001, version);
         EXPECT_EQ(1, got.result);
         EXPECT_EQ("", got.reply);
-        EXPECT_EQ(std::vector<std::string>{"spoolmacro|" + utf8_to_ansi("找不到函数库, 请与岚拓软件联系!")},
-                  got.boxes)
+        EXPECT_EQ(std::vector<std::string>{"spoolmacro|" + utf8_to_ansi("找不到函数库, 请与岚拓软件联系!")}, got.boxes)
             << version;
     }
 }
@@ -292,9 +289,9 @@ std::string run_host(const host_setup& setup, int code, int version, const std::
                      bool preload = false, const std::string& search_dir = "")
 {
     std::string answer_file = fresh_dir_on_d("spoolmacro_answer") + "\\answer.txt";
-    std::string command = "\"" + setup.dir + "\\" + setup.host_name + "\" " + answer_file + " \"" +
-                          test_program_dir() + "\\spoolmacro.dll\" " + std::to_string(code) + " " +
-                          std::to_string(version) + " \"" + macro_text + "\"" + (preload ? " preload" : "");
+    std::string command = "\"" + setup.dir + "\\" + setup.host_name + "\" " + answer_file + " \"" + test_program_dir() +
+                          "\\spoolmacro.dll\" " + std::to_string(code) + " " + std::to_string(version) + " \"" +
+                          macro_text + "\"" + (preload ? " preload" : "");
     std::string current = search_dir.empty() ? setup.dir : search_dir;
     char old_path[32767] = {};
     GetEnvironmentVariableA("PATH", old_path, sizeof old_path);
@@ -319,6 +316,7 @@ TEST(CallMacro, PlaysBackThroughTheEntryOfTheVersion)
     place_host(nx);
     const std::string macro = utf8_to_ansi("D:\\宏\\打开零件.macro");
     const std::string from = nx.dir + "\\libugui.dll";
+    // clang-format off
     struct {
         int version;
         std::string expected;
@@ -331,6 +329,7 @@ TEST(CallMacro, PlaysBackThroughTheEntryOfTheVersion)
         {-12, "result=1\nreply=\n" + box("这个功能目前还不能用在 NX-12.0 上!") + box(entry_missing) +
                   "libugui=not loaded\n"},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, run_host(nx, 2001, c.version, macro)) << c.version;
 }
@@ -348,8 +347,7 @@ TEST(CallMacro, LibraryWithoutTheEntries)
     host_setup nx{"D:\\t\\spoolmacro\\bare", "libugui_without_entries.dll"};
     place_host(nx);
     for (int version : {3, 4}) {
-        EXPECT_EQ("result=1\nreply=\n" + box(entry_missing) + "libugui=not loaded\n",
-                  run_host(nx, 2001, version, "m"))
+        EXPECT_EQ("result=1\nreply=\n" + box(entry_missing) + "libugui=not loaded\n", run_host(nx, 2001, version, "m"))
             << version;
     }
 }
@@ -359,8 +357,7 @@ TEST(CallMacro, ReportsAFailedRelease)
     host_setup nx{"D:\\t\\spoolmacro\\unloading", "libugui_unloading.dll"};
     place_host(nx);
     ASSERT_TRUE(copy_from_build("ugui_unloader.dll", nx.dir + "\\ugui_unloader.dll"));
-    EXPECT_EQ("result=1\nreply=\nbox=spoolmacro|FreeLibrary Err!|OK\nlibugui=not loaded\n",
-              run_host(nx, 2001, 5, "m"));
+    EXPECT_EQ("result=1\nreply=\nbox=spoolmacro|FreeLibrary Err!|OK\nlibugui=not loaded\n", run_host(nx, 2001, 5, "m"));
 }
 
 TEST(CallMacro, LoadsOnlyFromTheHostDirectory)
@@ -409,8 +406,7 @@ TEST(CallMacro, DirectoriesUpTo255Bytes)
     host_setup at_limit{longest, "libugui_double.dll", "h.exe"};
     place_host(at_limit);
     EXPECT_EQ("result=0\nreply=" + longest + "\nlibugui=not loaded\n", run_host(at_limit, 2000, 4, "m"));
-    EXPECT_EQ("result=1\nreply=\nplayed=YAXPBD|m|macro_file|" + longest +
-                  "\\libugui.dll\nlibugui=not loaded\n",
+    EXPECT_EQ("result=1\nreply=\nplayed=YAXPBD|m|macro_file|" + longest + "\\libugui.dll\nlibugui=not loaded\n",
               run_host(at_limit, 2001, 4, "m"));
 
     // One byte more does not fit reply_text: reported as no directory at all.

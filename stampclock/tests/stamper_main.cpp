@@ -26,10 +26,10 @@ int main(int argc, char** argv)
     auto stamp = library.entry<stamp_fn>("set_file_time_tq");
     if (!stamp)
         return 4;
-    int result = stamp(argv[1], atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]),
-                       atoi(argv[7]));
-    HANDLE file = CreateFileA(argv[1], FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    int result =
+        stamp(argv[1], atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]), atoi(argv[7]));
+    HANDLE file = CreateFileA(argv[1], FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     FILETIME created = {}, accessed = {}, written = {};
     if (file != INVALID_HANDLE_VALUE) {
         GetFileTime(file, &created, &accessed, &written);

@@ -96,10 +96,10 @@ struct double_model {
     bool visible = false, display_alerts = true, saved = true, quit = false;
     int starts = 0;  // applications created
     int saves = 0, live_objects = 0, calls = 0, failed_call = 0;
-    std::string opened_path;   // Filename given to Workbooks.Open
-    int read_only = -1;        // its ReadOnly argument
+    std::string opened_path;            // Filename given to Workbooks.Open
+    int read_only = -1;                 // its ReadOnly argument
     std::vector<std::string> call_log;  // "Object.Member" of each call, in order
-    double_workbook workbook;  // as it is in memory
+    double_workbook workbook;           // as it is in memory
 };
 
 // ---- the file format: one item a line, texts escaped (\\ \n \r \t) -------
@@ -152,13 +152,13 @@ inline std::string double_workbook::text() const
     for (const auto& [column, width] : column_widths)
         out += "column_width " + std::to_string(column) + " " + double_number(width) + "\n";
     for (const auto& [where, value] : cells)
-        out += "cell " + std::to_string(where.first) + " " + std::to_string(where.second) + " " +
-               double_escape(value) + "\n";
+        out += "cell " + std::to_string(where.first) + " " + std::to_string(where.second) + " " + double_escape(value) +
+               "\n";
     for (const double_frame& f : frames)
         out += "frame " + std::to_string(f.first_row) + " " + std::to_string(f.first_column) + " " +
-               std::to_string(f.last_row) + " " + std::to_string(f.last_column) + " " +
-               std::to_string(f.line_style) + " " + std::to_string(f.weight) + " " +
-               std::to_string(f.color_index) + " " + std::to_string(f.color) + "\n";
+               std::to_string(f.last_row) + " " + std::to_string(f.last_column) + " " + std::to_string(f.line_style) +
+               " " + std::to_string(f.weight) + " " + std::to_string(f.color_index) + " " + std::to_string(f.color) +
+               "\n";
     for (const double_picture& p : pictures)
         out += "picture " + std::to_string(p.link_to_file) + " " + std::to_string(p.save_with_document) + " " +
                double_number(p.left) + " " + double_number(p.top) + " " + double_number(p.width) + " " +
@@ -282,19 +282,32 @@ inline double_model parse_double_model(const std::string& text)
         std::string key;
         in >> key;
         int flag = 0;
-        if (key == "visible" && in >> flag) m.visible = flag != 0;
-        else if (key == "display_alerts" && in >> flag) m.display_alerts = flag != 0;
-        else if (key == "saved" && in >> flag) m.saved = flag != 0;
-        else if (key == "quit" && in >> flag) m.quit = flag != 0;
-        else if (key == "starts") in >> m.starts;
-        else if (key == "saves") in >> m.saves;
-        else if (key == "live_objects") in >> m.live_objects;
-        else if (key == "calls") in >> m.calls;
-        else if (key == "failed_call") in >> m.failed_call;
-        else if (key == "read_only") in >> m.read_only;
-        else if (key == "opened") m.opened_path = double_unescape(double_rest(line, 1));
-        else if (key == "call") m.call_log.push_back(double_rest(line, 1));
-        else double_read_workbook_line(line, m.workbook);
+        if (key == "visible" && in >> flag)
+            m.visible = flag != 0;
+        else if (key == "display_alerts" && in >> flag)
+            m.display_alerts = flag != 0;
+        else if (key == "saved" && in >> flag)
+            m.saved = flag != 0;
+        else if (key == "quit" && in >> flag)
+            m.quit = flag != 0;
+        else if (key == "starts")
+            in >> m.starts;
+        else if (key == "saves")
+            in >> m.saves;
+        else if (key == "live_objects")
+            in >> m.live_objects;
+        else if (key == "calls")
+            in >> m.calls;
+        else if (key == "failed_call")
+            in >> m.failed_call;
+        else if (key == "read_only")
+            in >> m.read_only;
+        else if (key == "opened")
+            m.opened_path = double_unescape(double_rest(line, 1));
+        else if (key == "call")
+            m.call_log.push_back(double_rest(line, 1));
+        else
+            double_read_workbook_line(line, m.workbook);
     }
     return m;
 }
@@ -370,11 +383,11 @@ inline HKEY register_excel_double()
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_CLASSES_ROOT}) {
         std::wstring base = root == HKEY_CURRENT_USER ? L"Software\\Classes\\" : L"";
         std::wstring server = base + L"CLSID\\" + clsid + L"\\InprocServer32";
-        bool written = set_registry_text(root, base + L"Excel.Application\\CLSID", nullptr, clsid) &&
-                       set_registry_text(root, base + L"CLSID\\" + clsid + L"\\ProgID", nullptr,
-                                         L"Excel.Application") &&
-                       set_registry_text(root, server, nullptr, dll) &&
-                       set_registry_text(root, server, L"ThreadingModel", L"Apartment");
+        bool written =
+            set_registry_text(root, base + L"Excel.Application\\CLSID", nullptr, clsid) &&
+            set_registry_text(root, base + L"CLSID\\" + clsid + L"\\ProgID", nullptr, L"Excel.Application") &&
+            set_registry_text(root, server, nullptr, dll) &&
+            set_registry_text(root, server, L"ThreadingModel", L"Apartment");
         if (written && double_registered())
             return root;
         unregister_excel_double(root);

@@ -38,10 +38,7 @@ void write_model()
     write_file(path, double_model_text(state.model));
 }
 
-std::string bstr_ansi(BSTR text)
-{
-    return text ? wide_to_ansi(std::wstring(text, SysStringLen(text))) : std::string();
-}
+std::string bstr_ansi(BSTR text) { return text ? wide_to_ansi(std::wstring(text, SysStringLen(text))) : std::string(); }
 
 // ---- geometry -------------------------------------------------------------
 
@@ -125,6 +122,7 @@ struct member_signature {
 
 const std::vector<member_signature>& members()
 {
+    // clang-format off
     static const std::vector<member_signature> all = {
         {kind::application, 0x23C, "Workbooks", access::get, {}},
         {kind::application, 0x22E, "Visible", access::put, {VT_BOOL}},
@@ -150,6 +148,7 @@ const std::vector<member_signature>& members()
         {kind::shapes, 0x6BB, "AddPicture", access::call,
          {VT_BSTR, VT_I4, VT_I4, VT_R4, VT_R4, VT_R4, VT_R4}},
     };
+    // clang-format on
     return all;
 }
 
@@ -167,10 +166,7 @@ HRESULT raise(EXCEPINFO* exception, const std::wstring& description)
 
 class double_object : public IDispatch {
 public:
-    explicit double_object(kind k, cell_box box = {1, 1, 1, 1}) : kind_(k), box_(box)
-    {
-        ++state.model.live_objects;
-    }
+    explicit double_object(kind k, cell_box box = {1, 1, 1, 1}) : kind_(k), box_(box) { ++state.model.live_objects; }
     virtual ~double_object()
     {
         if (--state.model.live_objects == 0)
@@ -258,9 +254,7 @@ HRESULT double_object::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
     case access::call:
         kind_right = (flags & DISPATCH_METHOD) && !(flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF));
         break;
-    case access::put:
-        kind_right = flags == DISPATCH_PROPERTYPUT;
-        break;
+    case access::put: kind_right = flags == DISPATCH_PROPERTYPUT; break;
     }
     if (!kind_right)
         return DISP_E_MEMBERNOTFOUND;
@@ -315,8 +309,9 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
         m.opened_path = path;
         m.read_only = a[2]->iVal;
         if (!file_opens_for_reading(path.c_str()))
-            return raise(exception, L"'" + ansi_to_wide(path) + L"' could not be found. Check the spelling of the file "
-                                                         L"name, and verify that the file location is correct.");
+            return raise(exception, L"'" + ansi_to_wide(path) +
+                                        L"' could not be found. Check the spelling of the file "
+                                        L"name, and verify that the file location is correct.");
         double_workbook loaded;
         if (!parse_double_workbook(read_file(path), &loaded))
             return raise(exception, L"Excel cannot open the file '" + ansi_to_wide(path) +
@@ -432,8 +427,7 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
         hand_out(result, new double_object(kind::shape));
         return S_OK;
     }
-    case kind::shape:
-        break;
+    case kind::shape: break;
     }
     return DISP_E_MEMBERNOTFOUND;
 }

@@ -121,15 +121,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         entry->tool_number = in.value<int32_t>();
         entry->number_z = in.value<int32_t>();
         entry->flag_1 = in.value<int32_t>();
-        for (double* number : {&entry->tool_diameter, &entry->corner_radius, &entry->value_f, &entry->value_t,
-                               &entry->value_n, &entry->value_m, &entry->value_p, &entry->value_o, &entry->value_h,
-                               &entry->value_i, &entry->value_u, &entry->value_v, &entry->value_y,
-                               &entry->x_subtrahend})
+        for (double* number :
+             {&entry->tool_diameter, &entry->corner_radius, &entry->value_f, &entry->value_t, &entry->value_n,
+              &entry->value_m, &entry->value_p, &entry->value_o, &entry->value_h, &entry->value_i, &entry->value_u,
+              &entry->value_v, &entry->value_y, &entry->x_subtrahend})
             *number = in.value<double>();
         // Mostly the marked or ordinary values the caller sends, sometimes any bits.
         const uint8_t choice = in.byte();
         entry->level = choice & 1 ? PROGRAM_VALUE_MISSING : in.value<double>();
-        entry->machining_minutes = choice & 2 ? PROGRAM_VALUE_MISSING
+        entry->machining_minutes = choice & 2   ? PROGRAM_VALUE_MISSING
                                    : choice & 4 ? in.byte() / 4.0
                                                 : in.value<double>();
         if (!entries.empty())

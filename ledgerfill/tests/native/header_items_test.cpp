@@ -103,7 +103,7 @@ TEST(WriteHeader, WritesEnabledItemsInOrderAndSkipsTheRest)
     std::strcpy(request->header_text_0, "job");
     enable(*request, 14, 2, 3);
     std::strcpy(request->header_text_14, "\xc1\xe3\xbc\xfe");  // GBK bytes pass unchanged
-    enable(*request, 5, 4, 4);  // empty text: the cell is emptied
+    enable(*request, 5, 4, 4);                                 // empty text: the cell is emptied
     std::strcpy(request->header_text_7, "disabled");
     request->header_items[7] = {0, 9, 9};
     enable(*request, 13, 6, 6);  // empty item 13: untouched

@@ -20,6 +20,7 @@ TEST(BmpDepth, FollowsTheDisplay)
 
 TEST(BmpLayout, RowsAreFilledTo4BytesAndTheColourTableMovesThePixels)
 {
+    // clang-format off
     const struct {
         int32_t width, height;
         int bits;
@@ -34,6 +35,7 @@ TEST(BmpLayout, RowsAreFilledTo4BytesAndTheColourTableMovesThePixels)
         {33, 2, 1, 8, 2, 54 + 8},
         {32, 2, 1, 4, 2, 54 + 8},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " pixels at " + std::to_string(c.bits) + " bits");
         bmp_layout layout;

@@ -24,7 +24,10 @@ struct picture {
             for (int x = 0; x < w; ++x)
                 set(x, y, fill);
     }
-    void set(int x, int y, uint32_t argb) { std::memcpy(&bytes[static_cast<size_t>(stride) * y + 4 * static_cast<size_t>(x)], &argb, 4); }
+    void set(int x, int y, uint32_t argb)
+    {
+        std::memcpy(&bytes[static_cast<size_t>(stride) * y + 4 * static_cast<size_t>(x)], &argb, 4);
+    }
     pixel_rows rows() const
     {
         pixel_rows view;
@@ -54,6 +57,7 @@ TEST(FindContent, KeepsTheSmallestRectangleHoldingEveryNonWhitePixel)
     for (int y = 50; y <= 149; ++y)
         for (int x = 100; x <= 299; x += (y == 50 || y == 149) ? 1 : 199)
             block.push_back({x, y, 0xFF000000});
+    // clang-format off
     const margin_case cases[] = {
         {"rectangle in the middle", 500, 400, block, 50, 149, 100, 299},
         {"four corners", 500, 400, {{0, 0, 0xFF000000}, {499, 0, 0xFF000000}, {0, 399, 0xFF000000}, {499, 399, 0xFF000000}},
@@ -71,6 +75,7 @@ TEST(FindContent, KeepsTheSmallestRectangleHoldingEveryNonWhitePixel)
         {"one column", 1, 9, {{0, 4, 0xFF0000FF}, {0, 6, 0xFF0000FF}}, 4, 6, 0, 0},
         {"one row", 9, 1, {{2, 0, 0xFF0000FF}, {5, 0, 0xFF0000FF}}, 0, 0, 2, 5},
     };
+    // clang-format on
     for (int extra : {0, 12}) {
         for (const margin_case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (extra ? ", padded rows" : ""));

@@ -53,6 +53,7 @@ struct job {
 
 TEST(CellReference, AbsoluteUpToZRelativeBeyond)
 {
+    // clang-format off
     struct {
         int32_t row, column;
         const char* text;
@@ -63,6 +64,7 @@ TEST(CellReference, AbsoluteUpToZRelativeBeyond)
         {7, 0, "$@$7"},      {7, -5, "$@$7"},      // no such column: refused by the sheet
         {-2147483647 - 1, 2147483647, "FXSHRXW-2147483648"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         char reference[cell_reference_size];
         std::memset(reference, 'x', sizeof reference);
@@ -119,6 +121,7 @@ TEST(ProgramTable, OneGroupWritesGroupRowFramedProgramRowAndTotals)
         std::strcpy(j.add("A", 62.0).text_b, "B-1");
         recording_sheet target = j.run();
         const std::string t = mode.time;
+        // clang-format off
         EXPECT_EQ((std::vector<std::string>{
                       "write 5,2 A",
                       "write 6,1 1", "frame $A$6 $A$6 2",
@@ -128,12 +131,14 @@ TEST(ProgramTable, OneGroupWritesGroupRowFramedProgramRowAndTotals)
                       "write 7,3 " + t, "frame $C$7 $C$7 2",
                   }),
                   target.log)
+            // clang-format on
             << "time_as_hours " << mode.time_as_hours;
     }
 }
 
 TEST(ProgramTable, MachiningTimeRoundsUpFromFiveHundredthsAndCountsAtLeastOneMinute)
 {
+    // clang-format off
     struct {
         double minutes;
         const char* as_hours;
@@ -143,6 +148,7 @@ TEST(ProgramTable, MachiningTimeRoundsUpFromFiveHundredthsAndCountsAtLeastOneMin
         {0.5, "0:01", "1"},    {0.99, "0:01", "1"},  {1.04, "0:01", "1"},  {1.06, "0:02", "2"},
         {62, "1:02", "62"},    {125.3, "2:06", "126"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         for (int32_t hours : {1, 0}) {
             job j("al", 1);
@@ -164,6 +170,7 @@ struct planned_entry {
 
 TEST(ProgramTable, GroupRowsAndTotalsFollowTheGroupsAndTheirSums)
 {
+    // clang-format off
     struct {
         const char* name;
         const char* codes;
@@ -216,6 +223,7 @@ TEST(ProgramTable, GroupRowsAndTotalsFollowTheGroupsAndTheirSums)
          {{"A", 5}, {"B", 6}},
          {"3(A)", "1[1]", "3(B)", "1[2]", ""}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         job j(c.codes);
         j.request->time_as_hours = c.time_as_hours;
@@ -278,13 +286,17 @@ TEST(ProgramTable, EveryCodeWritesItsText)
     target.cells[{7, 18}] = "template";  // the r cell of the second row
     target = j.run(target);
 
+    // clang-format off
     const std::vector<const char*> full_row = {
         "1", "\xB4\xD6\xBC\xD3\xB9\xA4", "c-text", "T12", "15", "1200.5", "g-text", "7.778", "8", "-12.66",
         "87.35", "13", "-1.001", "3000", "0", "2.5", "q-text", nullptr, "D10R0.5", "0.123", "1.1", "2.2",
         "w-text", "1200.25", "3", "-3", "Yes", "two", "three", "four", "five", "six", "seven", "seven"};
+    // clang-format on
+    // clang-format off
     const std::vector<const char*> sparse_row = {
         "2", "", "", "T3", "-", "0", "", "0", "0", "-", "-", "1", "0", "0", "0", "0", "", "template",
         "D6.35", "0", "0", "0", "", "0.25", "-", "0", "-", "-", "-", "-", "", "", "", ""};
+    // clang-format on
     struct {
         int32_t row;
         const std::vector<const char*>& texts;  // null: not written

@@ -14,6 +14,7 @@ struct number_text_case {
 // Rounding moves the value away from zero, prints six decimals and cuts; the
 // borderline rows are where a second rounding or the C library's own
 // rounding of the kept places would differ.
+// clang-format off
 inline const number_text_case number_text_cases[] = {
     {1.23456, 3, "1.235"},
     {2.5, 3, "2.5"},
@@ -52,6 +53,7 @@ inline const number_text_case number_text_cases[] = {
     {-std::numeric_limits<double>::infinity(), 0, "-"},
     {std::numeric_limits<double>::quiet_NaN(), 2, "-"},
 };
+// clang-format on
 
 struct minutes_text_case {
     double minutes;

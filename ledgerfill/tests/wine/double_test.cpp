@@ -135,6 +135,7 @@ TEST(SpreadsheetDouble, RefusesCallsATypeLibraryWouldRefuse)
         IDispatch* app = sheet.application.p;
         VARIANT ignored;
         VariantInit(&ignored);
+        // clang-format off
         const struct {
             const char* name;
             IDispatch* object;
@@ -168,6 +169,7 @@ TEST(SpreadsheetDouble, RefusesCallsATypeLibraryWouldRefuse)
             {"reference that names no cell", sheet.worksheet.p, 0xC5, DISPATCH_PROPERTYGET,
              {text(L"B"), text(L"C3")}, false, DISP_E_EXCEPTION},
         };
+        // clang-format on
         for (auto c : cases) {
             EXPECT_EQ(c.expected, invoke(c.object, c.id, c.flags, c.arguments, &ignored, c.named_put)) << c.name;
             VariantClear(&ignored);

@@ -155,7 +155,8 @@ TEST(ExcelFile2010, FailureMessageNamesTheOperation)
         message_box_catcher boxes;
         fill.run();
         ASSERT_EQ(1u, boxes.boxes().size());
-        EXPECT_EQ(utf8_to_ansi("excel操作“") + c.operation + utf8_to_ansi("”失败!") + "\ninjected fault at call " + std::to_string(k),
+        EXPECT_EQ(utf8_to_ansi("excel操作“") + c.operation + utf8_to_ansi("”失败!") + "\ninjected fault at call " +
+                      std::to_string(k),
                   boxes.boxes()[0].text);
     }
 }

@@ -117,11 +117,13 @@ TEST(ExcelFile2010, GoodTemplateGetsItsHeaderAndIsSavedOnce)
 
     double_workbook saved;
     ASSERT_TRUE(read_double_workbook(path, &saved));
+    // clang-format off
     const std::map<double_workbook::cell, std::string> expected = {
         {{1, 1}, utf8_to_ansi("零件号 A-7")},  {{2, 2}, "disabled item"}, {{3, 3}, "item 13 left empty"},
         {{5, 5}, "later"},            {{6, 6}, std::string(30, 'z')}, {{7, 30}, "AD7"},
         {{9, 9}, "untouched"},
     };
+    // clang-format on
     EXPECT_EQ(expected, saved.cells);
     EXPECT_TRUE(saved.frames.empty());  // header cells get no frame
 
@@ -181,7 +183,8 @@ TEST(ExcelFile2010, FailingOperationEndsTheFillWithoutSaving)
         if (!c.message.empty())
             EXPECT_EQ(c.message, boxes.boxes()[0].text);
         else
-            EXPECT_EQ(0u, boxes.boxes()[0].text.find(utf8_to_ansi("excel操作“") + c.operation + utf8_to_ansi("”失败!\n")))
+            EXPECT_EQ(0u,
+                      boxes.boxes()[0].text.find(utf8_to_ansi("excel操作“") + c.operation + utf8_to_ansi("”失败!\n")))
                 << boxes.boxes()[0].text;
         EXPECT_EQ(c.template_text, read_file(path));
         double_model model = read_double_model();

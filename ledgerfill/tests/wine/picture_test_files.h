@@ -36,9 +36,9 @@ struct read_bmp {
     int width = 0, height = 0, bits = 0;
     uint32_t pixel_offset = 0, row_size = 0;
     explicit read_bmp(const std::string& file);
-    rgb at(int x, int y) const;              // 24 bits only, row 0 at the top
-    uint8_t index_at(int x, int y) const;    // 1, 4 and 8 bits
-    rgb table_colour(uint8_t index) const;   // from the colour table
+    rgb at(int x, int y) const;             // 24 bits only, row 0 at the top
+    uint8_t index_at(int x, int y) const;   // 1, 4 and 8 bits
+    rgb table_colour(uint8_t index) const;  // from the colour table
 };
 
 // Rewritten files are also left for the independent readers (Pillow and

@@ -175,8 +175,8 @@ TEST(TrimPicture, LeavesTheHostsOwnGdiplusRunning)
     EXPECT_EQ(3, read_bmp(read_file(picture)).width);
 
     Gdiplus::GpBitmap* still_works = nullptr;
-    EXPECT_EQ(Gdiplus::Ok, Gdiplus::DllExports::GdipCreateBitmapFromScan0(4, 4, 0, PixelFormat32bppARGB, nullptr,
-                                                                            &still_works));
+    EXPECT_EQ(Gdiplus::Ok,
+              Gdiplus::DllExports::GdipCreateBitmapFromScan0(4, 4, 0, PixelFormat32bppARGB, nullptr, &still_works));
     if (still_works)
         Gdiplus::DllExports::GdipDisposeImage(still_works);
     Gdiplus::GdiplusShutdown(token);

@@ -76,8 +76,9 @@ struct table_job {
 };
 
 // Groups that recur, a group without times, a missing time amid others.
+// clang-format off
 inline const std::vector<planned_program> machining_plan = {
     {"粗加工", 10.04}, {"粗加工", 62},     {"粗加工", 0.5},  {"半精加工", 12}, {"半精加工", missing},
     {"半精加工", 30},  {"精加工", missing}, {"精加工", missing}, {"粗加工", 125.3},
 };
-
+// clang-format on

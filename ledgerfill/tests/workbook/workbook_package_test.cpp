@@ -153,7 +153,8 @@ TEST(workbook_cells, texts_are_stored_so_that_readers_give_them_back_unchanged)
         {"_x0041_", "<c r=\"A1\" t=\"inlineStr\"><is><t>_x005F_x0041_</t></is></c>"},
     };
     for (auto& c : cases) {
-        workbook_package package = opened(minimal("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>3</v></c></row></sheetData>"));
+        workbook_package package =
+            opened(minimal("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>3</v></c></row></sheetData>"));
         ASSERT_TRUE(package.write_cell_text(1, 1, c.text));
         EXPECT_EQ(c.stored, cell_xml(saved(package), "A1")) << c.text;
     }
@@ -174,10 +175,10 @@ TEST(workbook_cells, cells_outside_the_sheet_are_refused)
 
 TEST(workbook_cells, a_formula_overwritten_leaves_no_calculation_chain_and_no_orphaned_shared_formula)
 {
-    part_map parts = minimal(
-        "<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A3\" si=\"0\">B1*2</f><v>2</v></c></row>"
-        "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
-        "<row r=\"3\"><c r=\"A3\"><f>B3</f><v>5</v></c></row></sheetData>");
+    part_map parts =
+        minimal("<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A3\" si=\"0\">B1*2</f><v>2</v></c></row>"
+                "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
+                "<row r=\"3\"><c r=\"A3\"><f>B3</f><v>5</v></c></row></sheetData>");
     parts["xl/calcChain.xml"] =
         "<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"A1\" i=\"1\"/>"
         "<c r=\"A2\"/><c r=\"A3\"/></calcChain>";
@@ -231,8 +232,8 @@ part_map with_styles(const std::string& sheet_inside)
 
 TEST(workbook_frames, cell_formats_are_shared_by_every_cell_framed_alike)
 {
-    workbook_package package = opened(with_styles(
-        "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row></sheetData>"));
+    workbook_package package =
+        opened(with_styles("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row></sheetData>"));
     for (int32_t row = 1; row <= 200; ++row)
         for (const char* column : {"A", "B", "C"}) {
             std::string cell = column + std::to_string(row);
@@ -276,8 +277,10 @@ TEST(workbook_geometry, ranges_measure_as_the_application_lays_out_columns_and_r
     // Calibri 11 (digit 7 pixels): a default column is 64 pixels, 48 points.
     workbook_package package = opened(with_styles(
         "<sheetFormatPr defaultRowHeight=\"15\"/>"
-        "<cols><col min=\"2\" max=\"2\" width=\"20.5\" customWidth=\"1\"/><col min=\"3\" max=\"4\" width=\"9\" hidden=\"1\"/>"
+        "<cols><col min=\"2\" max=\"2\" width=\"20.5\" customWidth=\"1\"/><col min=\"3\" max=\"4\" width=\"9\" "
+        "hidden=\"1\"/>"
         "</cols><sheetData><row r=\"2\" ht=\"30\" customHeight=\"1\"/><row r=\"3\" hidden=\"1\"/></sheetData>"));
+    // clang-format off
     struct {
         const char *first, *last;
         double left, top, width, height;
@@ -288,6 +291,7 @@ TEST(workbook_geometry, ranges_measure_as_the_application_lays_out_columns_and_r
         {"E5", "C4", 155.25, 45, 48, 30},        // corners in either order
         {"A1", "E5", 0, 0, 203.25, 75},
     };
+    // clang-format on
     for (auto& c : cases) {
         range_box box;
         ASSERT_TRUE(package.range_geometry(c.first, c.last, &box)) << c.first;
@@ -300,6 +304,7 @@ TEST(workbook_geometry, ranges_measure_as_the_application_lays_out_columns_and_r
 
 TEST(workbook_geometry, the_default_font_and_default_width_set_the_column_width)
 {
+    // clang-format off
     struct {
         const char* font;
         const char* format;
@@ -310,9 +315,10 @@ TEST(workbook_geometry, the_default_font_and_default_width_set_the_column_width)
         {"<name val=\"Calibri\"/><sz val=\"11\"/>", " defaultColWidth=\"10\"", 52.5},  // 70 pixels
         {"<name val=\"Calibri\"/><sz val=\"11\"/>", " baseColWidth=\"10\"", 60},       // 75 -> 80 pixels
     };
+    // clang-format on
     for (auto& c : cases) {
-        part_map parts = with_styles("<sheetFormatPr defaultRowHeight=\"15\"" + std::string(c.format) +
-                                     "/><sheetData/>");
+        part_map parts =
+            with_styles("<sheetFormatPr defaultRowHeight=\"15\"" + std::string(c.format) + "/><sheetData/>");
         std::string& sheet_styles = parts["xl/styles.xml"];
         size_t font = sheet_styles.find("<font>") + 6;
         sheet_styles.replace(font, sheet_styles.find("</font>") - font, c.font);
@@ -325,9 +331,9 @@ TEST(workbook_geometry, the_default_font_and_default_width_set_the_column_width)
 
 TEST(workbook_pictures, a_sheet_without_a_drawing_gets_one_in_its_place)
 {
-    workbook_package package = opened(minimal(
-        "<sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
-        "footer=\"0.3\"/><tableParts count=\"0\"/>"));
+    workbook_package package = opened(
+        minimal("<sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+                "footer=\"0.3\"/><tableParts count=\"0\"/>"));
     ASSERT_TRUE(package.add_png_picture("PNG bytes", 60, 20, 30, 15));
     part_map parts = saved(package);
 

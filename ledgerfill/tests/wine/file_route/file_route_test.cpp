@@ -133,10 +133,7 @@ const char* style_of(int weight)
 
 // ---- the fill -----------------------------------------------------------------
 
-std::string program_template()
-{
-    return read_file(test_program_dir() + "\\ledgerfill_template.xlsx");
-}
+std::string program_template() { return read_file(test_program_dir() + "\\ledgerfill_template.xlsx"); }
 
 // Files in a directory, by name.
 std::set<std::string> files_in(const std::string& dir)
@@ -310,8 +307,8 @@ TEST(FileRoute, RefusesWhatItCannotWriteLeavingTheWorkbookAsItWas)
     {
         SCOPED_TRACE("read-only workbook");
         refused_fill r = refuse(
-            "file_route_read_only",
-            [](full_job& f) { SetFileAttributesA(f.path.c_str(), FILE_ATTRIBUTE_READONLY); }, no_hold);
+            "file_route_read_only", [](full_job& f) { SetFileAttributesA(f.path.c_str(), FILE_ATTRIBUTE_READONLY); },
+            no_hold);
         ASSERT_EQ(1u, r.boxes.size());
         EXPECT_EQ(0u, r.boxes[0].text.find(file_route_failure("Workbooks.Open"))) << r.boxes[0].text;
         EXPECT_EQ(r.before, r.after);
@@ -319,14 +316,15 @@ TEST(FileRoute, RefusesWhatItCannotWriteLeavingTheWorkbookAsItWas)
     }
     {
         SCOPED_TRACE("held open by a program that lets others only read it");
-        refused_fill r = refuse("file_route_held", [](full_job&) {},
-                                [](const full_job& f, const std::function<void()>& run) {
-                                    HANDLE held = CreateFileA(f.path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-                                    ASSERT_NE(INVALID_HANDLE_VALUE, held);
-                                    run();
-                                    CloseHandle(held);
-                                });
+        refused_fill r = refuse(
+            "file_route_held", [](full_job&) {},
+            [](const full_job& f, const std::function<void()>& run) {
+                HANDLE held = CreateFileA(f.path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, 0, nullptr);
+                ASSERT_NE(INVALID_HANDLE_VALUE, held);
+                run();
+                CloseHandle(held);
+            });
         ASSERT_EQ(1u, r.boxes.size());
         EXPECT_EQ(0u, r.boxes[0].text.find(file_route_failure("Workbooks.Open"))) << r.boxes[0].text;
         EXPECT_EQ(r.before, r.after);
@@ -336,14 +334,15 @@ TEST(FileRoute, RefusesWhatItCannotWriteLeavingTheWorkbookAsItWas)
         // Not even readable: the driver's own check of the file reports it before any route.
         SCOPED_TRACE("held open by a program that shares it with nobody");
         std::string path;
-        refused_fill r = refuse("file_route_held_alone", [&](full_job& f) { path = f.path; },
-                                [](const full_job& f, const std::function<void()>& run) {
-                                    HANDLE held = CreateFileA(f.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                                              nullptr, OPEN_EXISTING, 0, nullptr);
-                                    ASSERT_NE(INVALID_HANDLE_VALUE, held);
-                                    run();
-                                    CloseHandle(held);
-                                });
+        refused_fill r = refuse(
+            "file_route_held_alone", [&](full_job& f) { path = f.path; },
+            [](const full_job& f, const std::function<void()>& run) {
+                HANDLE held =
+                    CreateFileA(f.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                ASSERT_NE(INVALID_HANDLE_VALUE, held);
+                run();
+                CloseHandle(held);
+            });
         ASSERT_EQ(1u, r.boxes.size());
         EXPECT_EQ(utf8_to_ansi("模板文件“") + path + utf8_to_ansi("”, 不存在!"), r.boxes[0].text);
         EXPECT_EQ(r.before, r.after);
