@@ -62,7 +62,7 @@ struct run_state {
     const binder_platform* platform;
     std::vector<std::string>* built_images;
     std::jmp_buf jump_point;
-    bool failed = false;                // and reported on the console already
+    bool failed = false;                // the run failed and has said so on the console
     const char* job_failure = nullptr;  // the console message of a job file that cannot be read
     HPDF_Doc doc = nullptr;
     std::FILE* job = nullptr;
