@@ -30,7 +30,7 @@ endif()
 set(VERSION_RC_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/version.rc.in)
 
 # Windows binary that ships: static runtimes, a version resource, exports from
-# its .def file, and a check of its export and import tables.
+# its .def file; release/CMakeLists.txt makes what ships of it and checks that.
 #   add_deliverable(name DLL|EXE DESCRIPTION text [DEF file] SOURCES ... [LIBS ...])
 function(add_deliverable name kind)
   cmake_parse_arguments(D "" "DESCRIPTION;DEF" "SOURCES;LIBS" ${ARGN})
@@ -55,12 +55,9 @@ function(add_deliverable name kind)
   endif()
   target_link_options(${name} PRIVATE ${STATIC_RUNTIME_FLAGS})
   target_link_libraries(${name} PRIVATE ${D_LIBS})
-  install(TARGETS ${name} RUNTIME DESTINATION bin LIBRARY DESTINATION bin)
-  if(BUILD_TESTING)
-    add_test(NAME binary_tables.${name}
-             COMMAND ${DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/check_binary.py
-                     $<TARGET_FILE:${name}> ${D_DEF})
-  endif()
+  # release/ ships it stripped, with import libraries made from its .def.
+  set_property(GLOBAL APPEND PROPERTY CAMTOOLS_DELIVERABLES ${name})
+  set_target_properties(${name} PROPERTIES CAMTOOLS_DEF "${D_DEF}")
 endfunction()
 
 # Windows program or DLL used only by tests; it never goes to dist/.
