@@ -89,7 +89,15 @@ function(add_wine_test name)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES LABELS wine)
+  needs_wine_environment(${name})
+endfunction()
+
+# Tests that run Windows programs: labelled wine, and run only inside the test
+# Wine environment (scripts/wine-env.sh). Outside it the test wine_environment
+# fails, saying what to do, and these are not run.
+function(needs_wine_environment)
+  set_property(TEST ${ARGN} APPEND PROPERTY LABELS wine)
+  set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED wine_environment)
 endfunction()
 
 # GoogleTest program for the platform-free logic, built for Linux.
@@ -97,13 +105,16 @@ function(add_native_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest_main ${T_LIBS})
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." PROPERTIES LABELS native)
+  # Parameterised cases are named by their name generators, never by the
+  # bytes of their parameter.
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." NO_PRETTY_VALUES PROPERTIES LABELS native)
 endfunction()
 
 # libFuzzer target for input the library does not control, native clang build
-# only; ctest runs it for a short fixed number of runs (FUZZ_RUNS), a benchmark
-# or a developer longer:  build/native/bin/<name> -runs=1000000
-set(FUZZ_RUNS 20000 CACHE STRING "runs of each fuzz target in the test run")
+# only; ctest runs it for a short number of runs: FUZZ_RUNS from the
+# environment when the test runs, else this cache variable's. A benchmark or a
+# developer runs it longer:  build/native/bin/<name> -runs=1000000
+set(FUZZ_RUNS 20000 CACHE STRING "runs of each fuzz target when the environment sets no FUZZ_RUNS")
 function(add_fuzz_target name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   if(WINDOWS_BUILD OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -113,7 +124,8 @@ function(add_fuzz_target name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
-  add_test(NAME fuzz.${name} COMMAND ${name} -runs=${FUZZ_RUNS} -seed=1
-                                -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/)
+  add_test(NAME fuzz.${name}
+           COMMAND sh -c "exec \"$0\" -runs=\"\${FUZZ_RUNS:-${FUZZ_RUNS}}\" -seed=1 -artifact_prefix=\"$1\""
+                   $<TARGET_FILE:${name}> ${CMAKE_CURRENT_BINARY_DIR}/)
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()

@@ -10,7 +10,8 @@ if(BUILD_TESTING AND TARGET ledgerfill_wine_test)
   add_test(NAME ledgerfill_picture_readers
            COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/tests/picture_readers.py)
   set_tests_properties(ledgerfill_wine_test PROPERTIES FIXTURES_SETUP ledgerfill_pictures)
-  set_tests_properties(ledgerfill_picture_readers PROPERTIES FIXTURES_REQUIRED ledgerfill_pictures LABELS wine)
+  set_tests_properties(ledgerfill_picture_readers PROPERTIES FIXTURES_REQUIRED ledgerfill_pictures)
+  needs_wine_environment(ledgerfill_picture_readers)
 endif()
 
 add_test_binary(ledgerfill_picture_bench EXE SOURCES bench/picture_bench.cpp ${picture_sources}

@@ -5,6 +5,18 @@
 #   pagebinder/bench/bench.sh [--count N] [--repeat N]
 # The JPEGs are made once and kept in build/pagebinder-bench/images.
 set -euo pipefail
+usage="usage: pagebinder/bench/bench.sh [--count N] [--repeat N]"
+args=("$@")
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --count|--repeat)
+      [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || { echo "bench.sh: $1 needs a positive number" >&2; echo "$usage" >&2; exit 2; }
+      shift 2 ;;
+    -h|--help) echo "$usage"; exit 0 ;;
+    *) echo "bench.sh: unknown argument $1" >&2; echo "$usage" >&2; exit 2 ;;
+  esac
+done
+set -- "${args[@]+"${args[@]}"}"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 bench=build/pagebinder-bench
