@@ -17,3 +17,20 @@ std::string shown(const std::string& ansi_text);
 
 // Loads a library from the demo's directory; prints and returns null when it is missing.
 HMODULE demo_load(const std::string& bin_dir, const char* library);
+
+// While it lives, the message boxes the calling thread shows (the libraries'
+// own) are printed and closed with OK, so that the demo never waits for a user.
+class boxes_printed {
+public:
+    boxes_printed();
+    ~boxes_printed();
+    boxes_printed(const boxes_printed&) = delete;
+    boxes_printed& operator=(const boxes_printed&) = delete;
+
+private:
+    HHOOK hook_;
+};
+
+// Announces a call made to fail on purpose, so that its message reads as what
+// the demo shows and not as a fault of the demo.
+void deliberate_failure(const char* what);

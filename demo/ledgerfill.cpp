@@ -19,28 +19,6 @@
 
 namespace {
 
-// Closes the library's message boxes, printing what they said, so that the
-// demo never waits for a user.
-thread_local HHOOK box_hook = nullptr;
-
-LRESULT CALLBACK close_boxes(int code, WPARAM wparam, LPARAM lparam)
-{
-    HWND window = reinterpret_cast<HWND>(wparam);
-    char class_name[16] = {};
-    if ((code == HCBT_ACTIVATE || code == HCBT_DESTROYWND) && GetClassNameA(window, class_name, sizeof class_name) &&
-        std::strcmp(class_name, "#32770") == 0) {
-        if (code == HCBT_ACTIVATE) {
-            PostMessageA(window, WM_COMMAND, IDOK, 0);
-        } else {
-            char caption[128] = {}, text[1024] = {};
-            GetWindowTextA(window, caption, sizeof caption);
-            GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
-            std::printf("  message box [%s]: %s\n", shown(caption).c_str(), shown(text).c_str());
-        }
-    }
-    return CallNextHookEx(box_hook, code, wparam, lparam);
-}
-
 bool write_file_bytes(const std::string& path, const std::string& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -245,15 +223,17 @@ void run(const std::string& bin_dir, const std::string& out_dir)
     std::vector<program_entry> programs;
     fill_programs(programs);
 
-    box_hook = SetWindowsHookExA(WH_CBT, close_boxes, nullptr, GetCurrentThreadId());
-    excel_file_2010(request.get(), programs.data());
-    std::printf("  excel_file_2010(\"%s\", %u programs) returned\n", workbook.c_str(),
-                static_cast<unsigned>(programs.size()));
-    print_picture_file("after the fill");
-    std::string missing = out_dir + "\\no such sheet.xlsx";
-    SET_TEXT(request->workbook_path, missing.c_str());
-    excel_file_2010(request.get(), programs.data());
-    UnhookWindowsHookEx(box_hook);
+    {
+        boxes_printed boxes;
+        excel_file_2010(request.get(), programs.data());
+        std::printf("  excel_file_2010(\"%s\", %u programs) returned\n", workbook.c_str(),
+                    static_cast<unsigned>(programs.size()));
+        print_picture_file("after the fill");
+        std::string missing = out_dir + "\\no such sheet.xlsx";
+        SET_TEXT(request->workbook_path, missing.c_str());
+        deliberate_failure("excel_file_2010 with a workbook path that does not exist");
+        excel_file_2010(request.get(), programs.data());
+    }
 
     if (registered) {
         double_model model = read_double_model();
