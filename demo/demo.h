@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "../testsupport/message_box_catcher.h"
+
 #include <string>
 
 struct demo_part {
@@ -19,16 +21,17 @@ std::string shown(const std::string& ansi_text);
 HMODULE demo_load(const std::string& bin_dir, const char* library);
 
 // While it lives, the message boxes the calling thread shows (the libraries'
-// own) are printed and closed with OK, so that the demo never waits for a user.
+// own) are closed with OK, so that the demo never waits for a user; at its end
+// it prints what they said.
 class boxes_printed {
 public:
-    boxes_printed();
+    boxes_printed() = default;
     ~boxes_printed();
     boxes_printed(const boxes_printed&) = delete;
     boxes_printed& operator=(const boxes_printed&) = delete;
 
 private:
-    HHOOK hook_;
+    message_box_catcher catcher_;
 };
 
 // Announces a call made to fail on purpose, so that its message reads as what

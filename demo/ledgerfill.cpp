@@ -226,12 +226,15 @@ void run(const std::string& bin_dir, const std::string& out_dir)
     {
         boxes_printed boxes;
         excel_file_2010(request.get(), programs.data());
-        std::printf("  excel_file_2010(\"%s\", %u programs) returned\n", workbook.c_str(),
-                    static_cast<unsigned>(programs.size()));
-        print_picture_file("after the fill");
-        std::string missing = out_dir + "\\no such sheet.xlsx";
-        SET_TEXT(request->workbook_path, missing.c_str());
-        deliberate_failure("excel_file_2010 with a workbook path that does not exist");
+    }
+    std::printf("  excel_file_2010(\"%s\", %u programs) returned\n", workbook.c_str(),
+                static_cast<unsigned>(programs.size()));
+    print_picture_file("after the fill");
+    std::string missing = out_dir + "\\no such sheet.xlsx";
+    SET_TEXT(request->workbook_path, missing.c_str());
+    deliberate_failure("excel_file_2010 with a workbook path that does not exist");
+    {
+        boxes_printed boxes;
         excel_file_2010(request.get(), programs.data());
     }
 

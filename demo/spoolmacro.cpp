@@ -5,8 +5,8 @@
 #include "demo.h"
 
 #include "../spoolmacro/include/spoolmacro.h"
-
-#include <winspool.h>
+#include "../spoolmacro/tests/registered_printers.h"
+#include "../testsupport/test_files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,61 +14,6 @@
 #include <vector>
 
 namespace {
-
-const char printers_key[] = "System\\CurrentControlSet\\Control\\Print\\Printers";
-
-// Sample printers for the run; they are removed again at the end of it.
-class sample_printers {
-public:
-    explicit sample_printers(const std::vector<std::string>& names)
-    {
-        for (const auto& name : names)
-            add(name);
-    }
-    ~sample_printers()
-    {
-        for (const auto& name : added_)
-            RegDeleteTreeA(HKEY_LOCAL_MACHINE, (std::string(printers_key) + "\\" + name).c_str());
-    }
-    sample_printers(const sample_printers&) = delete;
-    sample_printers& operator=(const sample_printers&) = delete;
-
-private:
-    void add(const std::string& name)
-    {
-        HKEY key = nullptr;
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, (std::string(printers_key) + "\\" + name).c_str(), 0, nullptr, 0,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-            std::printf("  cannot register the sample printer %s\n", shown(name).c_str());
-            return;
-        }
-        added_.push_back(name);
-        const char port[] = "FILE:";
-        const char driver[] = "Generic Text Only";
-        DWORD attributes = PRINTER_ATTRIBUTE_LOCAL;
-        RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
-                       static_cast<DWORD>(name.size() + 1));
-        RegSetValueExA(key, "Port", 0, REG_SZ, reinterpret_cast<const BYTE*>(port), sizeof port);
-        RegSetValueExA(key, "Printer Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(driver), sizeof driver);
-        RegSetValueExA(key, "Attributes", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&attributes),
-                       sizeof attributes);
-        RegCloseKey(key);
-    }
-    std::vector<std::string> added_;
-};
-
-std::string file_text(const std::string& path)
-{
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[1024];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            text.append(buffer, got);
-        std::fclose(f);
-    }
-    return text;
-}
 
 void run(const std::string& bin_dir, const std::string& out_dir)
 {
@@ -80,7 +25,9 @@ void run(const std::string& bin_dir, const std::string& out_dir)
 
     {
         // 车间绘图仪 (workshop plotter) in code page 936, as the add-on's users name printers.
-        sample_printers printers({"Office Laser A4", "\xb3\xb5\xbc\xe4\xbb\xe6\xcd\xbc\xd2\xc7", "Tool Room PDF"});
+        registered_printers printers({"Office Laser A4", "\xb3\xb5\xbc\xe4\xbb\xe6\xcd\xbc\xd2\xc7", "Tool Room PDF"});
+        if (!printers.refused().empty())
+            std::printf("  cannot register the sample printer %s\n", shown(printers.refused()).c_str());
         std::vector<char> slots(printer_name_slot_count * printer_name_slot_size);
         int count = 0;
         int result = get_print_list(slots.data(), &count);
@@ -98,10 +45,7 @@ void run(const std::string& bin_dir, const std::string& out_dir)
     // The stand-in for libugui.dll writes which entry ran and the text it got.
     std::string macro = out_dir + "\\sample.macro";
     std::string record = out_dir + "\\libugui_record.txt";
-    if (FILE* f = std::fopen(macro.c_str(), "wb")) {
-        std::fputs("! a sample NX macro\n", f);
-        std::fclose(f);
-    }
+    write_file(macro, "! a sample NX macro\n");
     DeleteFileA(record.c_str());
     SetEnvironmentVariableA("LIBUGUI_RECORD", record.c_str());
     bool stand_in = GetFileAttributesA((bin_dir + "\\libugui.dll").c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -114,7 +58,7 @@ void run(const std::string& bin_dir, const std::string& out_dir)
         result = call_macro(&request);
     }
     std::printf("  call_macro(2001, NX 4, \"%s\") -> %d\n", request.macro_file, result);
-    std::string played = file_text(record);
+    std::string played = read_file(record);
     if (!played.empty()) {
         // <entry>|<text>|<pointer>|<library path>
         std::string entry = played.substr(0, played.find('|'));
