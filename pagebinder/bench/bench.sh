@@ -25,8 +25,9 @@ win=build/pagebinder-bench-win
 cmake -S . -B "$bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DMODULES=pagebinder \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$bench" -j2 --target pagebinder_native pagebinder_bare >/dev/null
-cmake -S . -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DMODULES=pagebinder \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+# shellcheck source=../../scripts/build-trees.sh
+source scripts/build-trees.sh
+configure_win_tree "$win" -DBUILD_TESTING=OFF -DMODULES=pagebinder
 cmake --build "$win" -j2 --target pagebinder >/dev/null
 
 exec scripts/wine-do /usr/bin/python3 pagebinder/bench/bench.py \
