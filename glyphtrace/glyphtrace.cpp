@@ -79,7 +79,12 @@ int trace_outline(const char* char_text, const char* face_name, double height, d
 extern "C" int get_true_font_data(const char* char_text, const char* face_name, double height,
                                   double width_ratio, font_point* points, int* point_count)
 {
+    if (!point_count)
+        return 0;
     *point_count = 0;
+    // A missing text, face or array is the caller's fault, not the user's: no message.
+    if (!char_text || !face_name || !points)
+        return 0;
     // Written so that NaN is refused as well: it would make every point NaN.
     if (!(height > 0)) {
         app::message_box(height_refused, MB_OKCANCEL | MB_ICONEXCLAMATION);
@@ -95,7 +100,7 @@ extern "C" int get_true_font_data(const char* char_text, const char* face_name, 
         return 0;
     }
     *point_count = count;
-    unsigned char first_byte = char_text ? static_cast<unsigned char>(char_text[0]) : 0;
+    unsigned char first_byte = static_cast<unsigned char>(char_text[0]);
     scale_points(points, count, fitting_factor(first_byte, points, count, height, width_ratio));
     return 1;
 }

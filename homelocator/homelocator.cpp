@@ -38,6 +38,8 @@ bool start_sockets()
 
 extern "C" int get_ug_path(char* directory)
 {
+    if (!directory)
+        return 0;
     // Room for the longest path the system can report, so that a directory
     // that fits the caller's 255 bytes is never taken from a shortened path.
     char path[MAX_PATH * 4];

@@ -66,6 +66,10 @@ void play_back(const macro_request& request, const char* directory, size_t separ
 
 extern "C" int call_macro(macro_request* request)
 {
+    // No request: no code to serve or to give back. -1 is neither "directory
+    // given" (0) nor "playback done" (1).
+    if (!request)
+        return -1;
     request->reply_text[0] = '\0';
 
     // Room for the longest path the system reports: a directory is never

@@ -35,7 +35,12 @@ enumeration_result enumerate_printers(unsigned char* buffer, uint32_t size, uint
 
 extern "C" int get_print_list(char* name_slots, int* name_count)
 {
+    // Without slots the honest count is 0; without a count there is nowhere to tell it.
+    if (!name_count)
+        return 1;
     *name_count = 0;
+    if (!name_slots)
+        return 1;
     printer_entries entries = read_printer_entries(enumerate_printers, sizeof(PRINTER_INFO_5A));
     *name_count =
         fill_name_slots(name_slots, entries.buffer.get(), entries.count, sizeof(PRINTER_INFO_5A), lead_byte);

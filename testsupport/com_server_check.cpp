@@ -19,6 +19,11 @@ void expect_classless_com_server(HMODULE library, bool exports_unregister)
     void* object = &object;
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, get_class_object(some_class, IID_IClassFactory, &object));
     EXPECT_EQ(nullptr, object);
+    // A C host passes the class and interface by pointer, and may pass none.
+    using get_class_object_by_pointer_fn = HRESULT(STDAPICALLTYPE*)(const CLSID*, const IID*, void**);
+    auto by_pointer = reinterpret_cast<get_class_object_by_pointer_fn>(get_class_object);
+    EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, by_pointer(&some_class, &IID_IClassFactory, nullptr));
+    EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, by_pointer(nullptr, nullptr, nullptr));
     EXPECT_EQ(S_OK, can_unload_now());
     EXPECT_EQ(S_OK, register_server());
     if (unregister_server) {

@@ -190,6 +190,39 @@ TEST(Arguments, EachRefusalShowsItsMessageWithOkAndCancelAndWritesNothing)
     }
 }
 
+TEST(Arguments, NullPointersGiveZeroWithoutMessageAndWriteNothing)
+{
+    library dll;
+    auto get_true_font_data = reinterpret_cast<get_true_font_data_fn>(dll.entry("get_true_font_data"));
+    ASSERT_NE(nullptr, get_true_font_data);
+    std::vector<unsigned char> raw(caller_room * sizeof(font_point), marker);
+    auto* points = reinterpret_cast<font_point*>(raw.data());
+    int count = 0;
+    // The first pointer missing in each case; with a count the count is 0.
+    const struct {
+        const char *text, *face;
+        font_point* points;
+        int* count;
+        double height;
+        int expected_count;
+    } cases[] = {
+        {nullptr, dejavu, points, &count, 10, 0},
+        {"A", nullptr, points, &count, 10, 0},
+        {"A", dejavu, nullptr, &count, 10, 0},
+        {"A", dejavu, points, nullptr, 10, 12345},
+        {"A", dejavu, points, nullptr, -1, 12345},  // before the height is judged
+        {nullptr, nullptr, nullptr, nullptr, 10, 12345},
+    };
+    message_box_catcher catcher;
+    for (const auto& c : cases) {
+        count = 12345;
+        EXPECT_EQ(0, get_true_font_data(c.text, c.face, c.height, 1, c.points, c.count));
+        EXPECT_EQ(c.expected_count, count);
+    }
+    EXPECT_TRUE(catcher.boxes().empty());
+    EXPECT_EQ(std::vector<unsigned char>(raw.size(), marker), raw);
+}
+
 // The font font_reference.py writes, for this process only while it lives: a
 // face name of 31 units (and a Chinese one), an "A" too big for the library's
 // buffer and a "B" that only just fits it.

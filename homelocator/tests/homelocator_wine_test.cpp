@@ -49,6 +49,18 @@ TEST(GetUgPath, GivesTheDirectoryOfTheHostExecutable)
     FreeLibrary(library);
 }
 
+TEST(GetUgPath, NullBufferReturnsZeroAndShowsNothing)
+{
+    HMODULE library = LoadLibraryA("homelocator.dll");
+    ASSERT_NE(nullptr, library);
+    auto get_ug_path = reinterpret_cast<get_ug_path_fn>(GetProcAddress(library, "get_ug_path"));
+    ASSERT_NE(nullptr, get_ug_path);
+    message_box_catcher catcher;
+    EXPECT_EQ(0, get_ug_path(nullptr));
+    EXPECT_TRUE(catcher.boxes().empty());
+    FreeLibrary(library);
+}
+
 TEST(GetUgPath, HostsAtADriveRootAndInGbkFolders)
 {
     EXPECT_EQ("0|D:", run_host_at("D:"));

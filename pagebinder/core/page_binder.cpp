@@ -4,9 +4,12 @@
 
 #include <hpdf.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,19 @@ bool is_ascii(const char* text)
     return true;
 }
 
+// Creates the temporary file beside `target`: 0 with its path in `path`, or
+// an errno value.
+int create_temp_file(const binder_platform& platform, const char* target, char* path, std::size_t room)
+{
+    int error = EEXIST;
+    for (unsigned attempt = 0; attempt < temp_name_attempts && error == EEXIST; ++attempt) {
+        if (!temp_path_candidate(target, attempt, platform.lead_byte, path, room))
+            return EISDIR;
+        error = platform.create_new_file(path);
+    }
+    return error;
+}
+
 // Everything the assembly changes after its jump point lives here, in the
 // caller's frame, so that it is intact when the error handler jumps back.
 struct run_state {
@@ -69,6 +85,21 @@ struct run_state {
     std::vector<std::string>* built_images;
 };
 
+// After a failure while the document is built or saved: the document, the
+// job file and the temporary file go; nothing else has been touched yet.
+void abandon(run_state* state)
+{
+    if (state->doc)
+        HPDF_Free(state->doc);
+    state->doc = nullptr;
+    if (state->job)
+        std::fclose(state->job);
+    state->job = nullptr;
+    if (state->saving)
+        std::remove(state->temp_path);
+    state->saving = false;
+}
+
 // Builds the document and writes it to the temporary file. Between the jump
 // point and the library calls below no object with a destructor may live: the
 // jump back would skip it. Returns 0 when the temporary file is complete, or
@@ -81,13 +112,7 @@ int assemble(const binder_platform& platform, run_state* state)
         return 1;
     }
     if (setjmp(jump_point)) {
-        HPDF_Free(state->doc);
-        state->doc = nullptr;
-        if (state->job)
-            std::fclose(state->job);
-        state->job = nullptr;
-        if (state->saving)
-            std::remove(state->temp_path);
+        abandon(state);
         return 1;
     }
 
@@ -163,7 +188,12 @@ int assemble(const binder_platform& platform, run_state* state)
         state->built_images->push_back(state->image_path);
     }
 
-    std::snprintf(state->temp_path, sizeof state->temp_path, "%s%s", header.pdf_path, pdf_temp_suffix);
+    if (int error = create_temp_file(platform, header.pdf_path, state->temp_path, sizeof state->temp_path)) {
+        abandon(state);
+        // Reported as the library reports a PDF file it cannot open for writing.
+        print_error_line(HPDF_FILE_OPEN_ERROR, static_cast<unsigned>(error));
+        return 1;
+    }
     state->saving = true;
     HPDF_SaveToFile(state->doc, state->temp_path);
     state->saving = false;
@@ -204,9 +234,16 @@ int bind_pages(const binder_platform& platform)
     std::vector<std::string> built_images;
     run_state state;
     state.built_images = &built_images;
-    int status = assemble(platform, &state);
-    if (status != 0)
-        return status;
+    try {
+        if (int status = assemble(platform, &state))
+            return status;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out outside the library (the list of built images, a
+        // title's conversion): reported as the library reports its own.
+        abandon(&state);
+        print_error_line(HPDF_FAILD_TO_ALLOC_MEM, 0);
+        return 1;
+    }
 
     if (!written_whole(state.temp_path)) {
         std::remove(state.temp_path);
@@ -221,9 +258,49 @@ int bind_pages(const binder_platform& platform)
         print_error_line(HPDF_FILE_OPEN_ERROR, static_cast<unsigned>(error));
         return 1;
     }
+    // An image path may name the PDF itself, or an image already deleted, in
+    // another spelling: only a file known to be another one is deleted.
+    file_identity pdf;
+    if (!platform.identify_file(pdf_path, &pdf))
+        return 0;
     for (const std::string& image : built_images) {
-        if (image != pdf_path)
+        file_identity identity;
+        if (platform.identify_file(image.c_str(), &identity) &&
+            (identity.volume != pdf.volume || identity.index != pdf.index))
             std::remove(image.c_str());
     }
     return 0;
+}
+
+bool temp_path_candidate(const char* target, unsigned attempt, bool (*lead_byte)(unsigned char), char* out,
+                         std::size_t room)
+{
+    std::size_t name_start = 0;
+    std::size_t name_characters = 0;
+    std::size_t length = 0;
+    for (; target[length]; ++length) {
+        const char byte = target[length];
+        if (byte == '\\' || byte == '/' || byte == ':') {
+            name_start = length + 1;
+            name_characters = 0;
+            continue;
+        }
+        ++name_characters;
+        // The trail byte of a double-byte character is never a separator.
+        if (lead_byte(static_cast<unsigned char>(byte)) && target[length + 1])
+            ++length;
+    }
+    if (name_characters == 0 || room <= length)
+        return false;
+    constexpr std::size_t longest_name = 9;  // "~" and eight hex digits
+    const std::size_t name_length = std::min(name_characters, longest_name);
+    std::memcpy(out, target, name_start);
+    char* name = out + name_start;
+    if (name_length > 1)
+        *name++ = '~';
+    const std::size_t digits = name_length > 1 ? name_length - 1 : 1;
+    for (std::size_t i = digits; i-- > 0; attempt >>= 4)
+        name[i] = "0123456789abcdef"[attempt & 15];
+    name[digits] = '\0';
+    return true;
 }

@@ -2,7 +2,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+
+// Which file a path names, however it is spelt: the volume and the file's
+// number on it.
+struct file_identity {
+    std::uint64_t volume;
+    std::uint64_t index;
+};
 
 // What the run needs of its platform.
 struct binder_platform {
@@ -18,6 +26,13 @@ struct binder_platform {
     // Text in the ANSI code page to UTF-8, NUL-terminated, into a buffer of
     // the given size; false when it cannot be converted.
     bool (*ansi_to_utf8)(const char* text, char* utf8, std::size_t size);
+    // Creates a new, empty file; 0, EEXIST when the name is taken, or another
+    // errno value.
+    int (*create_new_file)(const char* path);
+    // The identity of the file a path names; false when it names none.
+    bool (*identify_file)(const char* path, file_identity* identity);
+    // Whether a byte starts a double-byte character of the paths' code page.
+    bool (*lead_byte)(unsigned char byte);
 };
 
 constexpr std::size_t max_work_dir_length = 148;
@@ -28,5 +43,14 @@ int bind_pages(const binder_platform& platform);
 // Name of the job file inside the work directory.
 constexpr const char* page_job_file_name = "pagebinder_temp.dat";
 
-// The PDF is written here first, beside its target, and moved over it when complete.
-constexpr const char* pdf_temp_suffix = ".part";
+// The PDF is written to a new file beside its target first, and moved over it
+// when complete. Candidate `attempt` for that file's path: the target's
+// directory, spelt as in `target`, and a name of "~" and hex digits that is
+// never longer in characters than the target's own file name, so that it
+// fits wherever the target fits. False when `target` ends in a separator and
+// names no file; `out` needs room for `target` and its terminator.
+bool temp_path_candidate(const char* target, unsigned attempt, bool (*lead_byte)(unsigned char), char* out,
+                         std::size_t room);
+
+// Names tried before the temporary file is given up on.
+constexpr unsigned temp_name_attempts = 4096;

@@ -4,7 +4,7 @@ with tools that did not write it: qpdf --check, pikepdf for the structure,
 pdftoppm for the pixels.
 
   check_pagebinder.py --native PAGEBINDER_NATIVE      the core, a work dir in /tmp
-  check_pagebinder.py --wine PAGEBINDER_EXE --winerun WINERUN
+  check_pagebinder.py --wine PAGEBINDER_EXE --winerun WINERUN --short-path SHORT_PATH_EXE
                                                       the real program, D:\\tq_conf\\temp\\
 """
 import argparse
@@ -54,6 +54,8 @@ class NativeRunner:
     def out_path_field(self, name):
         return self.out_file(name)
 
+    separator = b"/"
+
     def start(self, preexec_fn=None):
         return subprocess.Popen([self.program, self.work], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 preexec_fn=preexec_fn)
@@ -69,8 +71,8 @@ class WineRunner:
     """The real program under Wine: job file and images in D:\\tq_conf\\temp\\,
     PDFs under D:\\t\\pagebinder\\; Wine names the Linux files in UTF-8."""
 
-    def __init__(self, exe, winerun):
-        self.exe, self.winerun = exe, winerun
+    def __init__(self, exe, winerun, short_path):
+        self.exe, self.winerun, self.short_path_exe = exe, winerun, short_path
         drive = os.environ.get("CAMTOOLS_DRIVE_D")
         if not drive:
             sys.exit("check_pagebinder: CAMTOOLS_DRIVE_D is not set (run inside the Wine test environment)")
@@ -91,10 +93,17 @@ class WineRunner:
         return os.fsencode(self.work + name.decode("gbk") + ".jpg")
 
     def out_file(self, name):
-        return os.fsencode(os.path.join(self.out, name.decode("gbk")))
+        return os.fsencode(os.path.join(self.out, name.decode("gbk").replace("\\", "/")))
 
     def out_path_field(self, name):
         return b"D:\\t\\pagebinder\\" + name
+
+    separator = b"\\"
+
+    def short_path(self, path):
+        """The 8.3 form of a Windows path, as Wine makes it."""
+        done = subprocess.run([self.winerun, self.short_path_exe, path], capture_output=True, check=True)
+        return done.stdout.rstrip(b"\r\n")
 
     def start(self, preexec_fn=None):
         return subprocess.Popen([self.winerun, self.exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -169,6 +178,12 @@ class Binding(unittest.TestCase):
 
     def console(self, text):
         return self.runner.console(text)
+
+    def assert_out_dir(self, names):
+        """The PDF directory holds these names (as the job file spells them) and
+        nothing else: no temporary file is left."""
+        expected = sorted(os.path.basename(self.runner.out_file(name)) for name in names)
+        self.assertEqual(expected, sorted(os.listdir(os.path.dirname(self.runner.out_file(b"x")))))
 
     def assert_images(self, names, present):
         for name in names:
@@ -252,7 +267,7 @@ class Binding(unittest.TestCase):
             with self.subTest(render=index):
                 self.check_pixels(pdf, index, data, size)
         self.assert_images([p[0] for p in pages], present=False)
-        self.assertFalse(os.path.exists(pdf + b".part"))
+        self.assert_out_dir([pdf_name])
 
     def test_fixed_size_turns_to_the_image(self):
         pages = [(b"wide", (1000, 700), (842, 595)), (b"tall", (700, 1000), (595, 842)),
@@ -317,7 +332,7 @@ class Binding(unittest.TestCase):
                 self.assertEqual((1, self.console(console)), self.run_binder())
                 with open(pdf, "rb") as f:
                     self.assertEqual(b"old pdf", f.read())
-                self.assertFalse(os.path.exists(pdf + b".part"))
+                self.assert_out_dir([b"kept.pdf"])
                 self.assert_images([name for name, _ in images], present=True)
 
         with self.subTest("largest sizes the library takes"):
@@ -350,7 +365,7 @@ class Binding(unittest.TestCase):
             self.assertEqual(1, status)
             self.assertTrue(out.startswith(b"ERROR: error_no=1017, detail_no="), out)
             self.assertEqual([b"inside"], os.listdir(taken))
-            self.assertFalse(os.path.exists(taken + b".part"))
+            self.assert_out_dir([b"taken.pdf"])
             self.assert_images([b"page"], present=True)
         with self.subTest("disk full when the file is closed"):
             # The whole small PDF waits in the stream's buffer; its write fails
@@ -360,10 +375,71 @@ class Binding(unittest.TestCase):
             self.put_job(job_bytes(self.runner.out_path_field(b"full.pdf"), [b"page"]))
             self.assertEqual((1, self.console(b"ERROR: error_no=1016, detail_no=0\n")),
                              self.run_binder(file_size_limit=1024))
-            full = self.runner.out_file(b"full.pdf")
-            self.assertFalse(os.path.exists(full))
-            self.assertFalse(os.path.exists(full + b".part"))
+            self.assert_out_dir([])
             self.assert_images([b"page"], present=True)
+
+    def test_pdf_paths_up_to_the_longest_windows_takes(self):
+        # MAX_PATH less the terminator: a temporary name longer than the
+        # PDF's own would not fit beside it.
+        longest = 259
+        sep = self.runner.separator
+        prefix = len(self.runner.out_path_field(b""))
+        long_name = b"n" * (longest - prefix - 4) + b".pdf"
+        dirs = b"d" * 120 + sep + b"e" * (longest - prefix - 120 - 2 - 5)
+        cases = [("long file name", long_name, [long_name]),
+                 ("long directories, one-letter name", dirs + sep + b"p.pdf", [b"d" * 120]),
+                 ("long directories, name without extension", dirs + b"e" * 4 + sep + b"p", [b"d" * 120])]
+        for what, name, listing in cases:
+            with self.subTest(what):
+                self.runner.reset()
+                os.makedirs(os.path.dirname(self.runner.out_file(name)), exist_ok=True)
+                self.assertEqual(longest, len(self.runner.out_path_field(name)))
+                data = self.put_image(b"page", jpeg((60, 40)))
+                self.put_job(job_bytes(self.runner.out_path_field(name), [b"page"]))
+                self.assertEqual((0, b""), self.run_binder())
+                self.check_pdf(self.runner.out_file(name), [(b"page", data, (60, 40), False)])
+                self.assertEqual([os.path.basename(self.runner.out_file(name))],
+                                 os.listdir(os.path.dirname(self.runner.out_file(name))))
+                self.assert_out_dir(listing)
+
+    def test_an_image_that_is_the_pdf_in_another_spelling_stays(self):
+        if not isinstance(self.runner, WineRunner):
+            self.skipTest("letter case, separators and short names are Windows' spellings")
+        # The PDF replaces D:\t\pagebinder\Bound_Pages_Long.jpg; the first record
+        # names that very file, from D:\tq_conf\temp\.
+        pdf_name = b"Bound_Pages_Long.jpg"
+        pdf = self.runner.out_file(pdf_name)
+        write(pdf, jpeg((60, 40)))
+        short = self.runner.short_path(self.runner.out_path_field(pdf_name))
+        self.assertNotEqual(short.upper(), self.runner.out_path_field(pdf_name).upper(), "Wine gives short names")
+        up = b"..\\..\\t\\pagebinder\\"
+        cases = [
+            ("letter case", self.runner.out_path_field(pdf_name), up + b"BOUND_PAGES_LONG"),
+            ("forward slashes", self.runner.out_path_field(pdf_name), up.replace(b"\\", b"/") + b"bound_pages_long"),
+            ("dot segments", self.runner.out_path_field(pdf_name), up + b".\\..\\pagebinder\\.\\Bound_Pages_Long"),
+            ("short name", self.runner.out_path_field(pdf_name), b"..\\.." + short[2:-4]),
+            ("the PDF path in short form", short, up + b"Bound_Pages_Long"),
+        ]
+        for what, pdf_field, record in cases:
+            with self.subTest(what):
+                self.runner.reset()
+                write(pdf, jpeg((60, 40)))
+                self.put_image(b"other", jpeg((50, 50)))
+                self.put_job(job_bytes(pdf_field, [record, b"other"]))
+                self.assertEqual((0, b""), self.run_binder())
+                with open(pdf, "rb") as f:
+                    self.assertTrue(f.read().startswith(b"%PDF-"))
+                self.assert_out_dir([pdf_name])
+                self.assert_images([b"other"], present=False)
+        with self.subTest("an image named twice in other spellings"):
+            self.runner.reset()
+            data = self.put_image(b"twice_long_name", jpeg((50, 50)))
+            short_image = self.runner.short_path(b"D:\\tq_conf\\temp\\twice_long_name.jpg")
+            records = [b"twice_long_name", b"TWICE_long_NAME", b".\\twice_long_name", short_image.rsplit(b"\\", 1)[1][:-4]]
+            self.put_job(job_bytes(self.runner.out_path_field(b"twice.pdf"), records))
+            self.assertEqual((0, b""), self.run_binder())
+            self.check_pdf(self.runner.out_file(b"twice.pdf"), [(r, data, (50, 50), False) for r in records])
+            self.assert_images([b"twice_long_name"], present=False)
 
     def test_the_same_image_twice_gives_two_pages(self):
         data = self.put_image(b"again", jpeg((90, 60)))
@@ -389,8 +465,10 @@ def main():
     parser.add_argument("--native")
     parser.add_argument("--wine")
     parser.add_argument("--winerun")
+    parser.add_argument("--short-path")
     options, rest = parser.parse_known_args()
-    RUNNER = NativeRunner(options.native) if options.native else WineRunner(options.wine, options.winerun)
+    RUNNER = (NativeRunner(options.native) if options.native
+              else WineRunner(options.wine, options.winerun, options.short_path))
     try:
         result = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2).result
     finally:

@@ -64,8 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(job);
     std::FILE* out = std::fopen("/dev/null", "w");
     std::FILE* in = std::fopen("/dev/null", "r");
-    binder_platform platform = {work.c_str(), out, in, native_replace_file, gbk_to_utf8};
-    bind_pages(platform);
+    bind_pages(native_platform(work.c_str(), out, in));
     std::fclose(out);
     std::fclose(in);
     return 0;

@@ -11,6 +11,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s WORK_DIR/\n", argv[0]);
         return 2;
     }
-    binder_platform platform = {argv[1], stdout, stdin, native_replace_file, gbk_to_utf8};
-    return bind_pages(platform);
+    return bind_pages(native_platform(argv[1], stdout, stdin));
 }

@@ -1,6 +1,11 @@
 #include "native_platform.h"
 
+#include "host_path.h"
+
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -24,4 +29,29 @@ bool gbk_to_utf8(const char* text, char* utf8, std::size_t size)
     iconv_close(converter);
     *out = '\0';
     return ok;
+}
+
+int native_create_new_file(const char* path)
+{
+    int file = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (file < 0)
+        return errno;
+    close(file);
+    return 0;
+}
+
+bool native_identify_file(const char* path, file_identity* identity)
+{
+    struct stat status;
+    if (stat(path, &status) != 0)
+        return false;
+    identity->volume = status.st_dev;
+    identity->index = status.st_ino;
+    return true;
+}
+
+binder_platform native_platform(const char* work_dir, std::FILE* out, std::FILE* in)
+{
+    return {work_dir, out, in, native_replace_file, gbk_to_utf8, native_create_new_file, native_identify_file,
+            gbk_lead_byte};
 }

@@ -1,14 +1,20 @@
+#include "host_path.h"
 #include "native_platform.h"
 #include "page_binder.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,6 +102,22 @@ std::string read_stream(std::FILE* file)
     return out;
 }
 
+// The names in a directory, sorted: what a run leaves beside its PDF.
+std::vector<std::string> files_in(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* listing = opendir(dir.c_str())) {
+        while (dirent* entry = readdir(listing)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 struct run_result {
     int status;
     std::string out;
@@ -142,7 +164,9 @@ protected:
         std::FILE* in = std::tmpfile();
         std::fwrite(input.data(), 1, input.size(), in);
         std::rewind(in);
-        binder_platform platform = {work.c_str(), out, in, native_replace_file, gbk_to_utf8};
+        binder_platform platform = native_platform(work.c_str(), out, in);
+        platform.create_new_file = create_new_file;
+        platform.ansi_to_utf8 = ansi_to_utf8;
         run_result result;
         result.status = bind_pages(platform);
         std::rewind(out);
@@ -154,6 +178,8 @@ protected:
     }
 
     std::string root, work, out_dir, pdf;
+    int (*create_new_file)(const char* path) = native_create_new_file;
+    bool (*ansi_to_utf8)(const char* text, char* utf8, std::size_t size) = gbk_to_utf8;
 };
 
 TEST_F(PageBinder, JobFileFailuresPrintWaitForOneCharacterAndFail)
@@ -228,7 +254,7 @@ TEST_F(PageBinder, ImagesGoOnlyAfterThePdfStandsInPlace)
     EXPECT_NE(std::string::npos, written.find("/Count 3"));
     EXPECT_FALSE(exists(image("p1")));
     EXPECT_FALSE(exists(image("p2")));
-    EXPECT_FALSE(exists(pdf + ".part"));
+    EXPECT_EQ(std::vector<std::string>{"bound.pdf"}, files_in(out_dir));
 }
 
 TEST_F(PageBinder, LibraryErrorsLeaveImagesAndTheOldPdfAlone)
@@ -266,7 +292,7 @@ TEST_F(PageBinder, LibraryErrorsLeaveImagesAndTheOldPdfAlone)
         EXPECT_EQ("old", read_file(pdf)) << c.what;
         EXPECT_TRUE(exists(image("first"))) << c.what;
         EXPECT_TRUE(exists(image("second"))) << c.what;
-        EXPECT_FALSE(exists(pdf + ".part")) << c.what;
+        EXPECT_EQ(std::vector<std::string>{"bound.pdf"}, files_in(out_dir)) << c.what;
     }
 }
 
@@ -290,16 +316,68 @@ TEST_F(PageBinder, MissingOrUnreadableImagesAreTheLibrarysErrors)
 TEST_F(PageBinder, AnUnwritablePdfPathKeepsEverything)
 {
     add_image("p1");
-    for (std::string target : {root + "/no/such/dir/out.pdf", out_dir.substr(0, out_dir.size() - 1)}) {
+    mkdir((out_dir + "taken.pdf").c_str(), 0700);
+    const struct {
+        std::string target;
+        std::string error_line;
+    } cases[] = {
+        {root + "/no/such/dir/out.pdf", "ERROR: error_no=1017, detail_no=2\n"},
+        {out_dir + "taken.pdf", "ERROR: error_no=1017, detail_no=" + std::to_string(EISDIR) + "\n"},
+        {out_dir, "ERROR: error_no=1017, detail_no=" + std::to_string(EISDIR) + "\n"},
+        {out_dir + std::string(256, 'n'), "ERROR: error_no=1017, detail_no=" + std::to_string(ENAMETOOLONG) + "\n"},
+    };
+    for (const auto& c : cases) {
         job j = job_of({"p1"});
-        j.pdf_path = target;
+        j.pdf_path = c.target;
         write_job(j);
         run_result result = run();
-        EXPECT_EQ(1, result.status) << target;
-        EXPECT_EQ(0u, result.out.find("ERROR: error_no=1017, detail_no=")) << target << ": " << result.out;
-        EXPECT_TRUE(exists(image("p1"))) << target;
-        EXPECT_FALSE(exists(target + ".part")) << target;
+        EXPECT_EQ(1, result.status) << c.target;
+        EXPECT_EQ(c.error_line, result.out) << c.target;
+        EXPECT_TRUE(exists(image("p1"))) << c.target;
+        EXPECT_EQ(std::vector<std::string>{"taken.pdf"}, files_in(out_dir)) << c.target;
+        EXPECT_TRUE(files_in(out_dir + "taken.pdf").empty());
     }
+}
+
+TEST_F(PageBinder, ThePdfNameMayTakeAllTheRoomTheSystemGives)
+{
+    // A file name of NAME_MAX bytes: nothing may be added to it for the
+    // temporary file.
+    add_image("p1");
+    job j = job_of({"p1"});
+    j.pdf_path = out_dir + std::string(255, 'n');
+    write_job(j);
+    run_result result = run();
+    EXPECT_EQ(0, result.status) << result.out;
+    EXPECT_EQ(0u, read_file(j.pdf_path).find("%PDF-"));
+    EXPECT_EQ(std::vector<std::string>{std::string(255, 'n')}, files_in(out_dir));
+}
+
+TEST_F(PageBinder, TheTemporaryFileTakesTheFirstFreeName)
+{
+    // Names left by another run are not touched.
+    write_file(out_dir + "~00000000", "left");
+    write_file(out_dir + "~00000001", "left");
+    write_file(out_dir + "~00000003", "left");
+    add_image("p1");
+    write_job(job_of({"p1"}));
+    ASSERT_EQ(0, run().status);
+    std::vector<std::string> left = {"bound.pdf", "~00000000", "~00000001", "~00000003"};
+    EXPECT_EQ(left, files_in(out_dir));
+    EXPECT_EQ("left", read_file(out_dir + "~00000003"));
+
+    // A one-character name has sixteen candidates; all taken, nothing is written.
+    add_image("p1");
+    job j = job_of({"p1"});
+    j.pdf_path = out_dir + "x";
+    for (const char* digit : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "a", "b", "c", "d", "e", "f"})
+        write_file(out_dir + digit, "");
+    write_job(j);
+    run_result result = run();
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("ERROR: error_no=1017, detail_no=" + std::to_string(EEXIST) + "\n", result.out);
+    EXPECT_FALSE(exists(j.pdf_path));
+    EXPECT_TRUE(exists(image("p1")));
 }
 
 TEST_F(PageBinder, AFullDiskKeepsEverything)
@@ -315,20 +393,42 @@ TEST_F(PageBinder, AFullDiskKeepsEverything)
         {"lost when closed", 0, "ERROR: error_no=1016, detail_no=0\n"},
         {"refused while written", 64 * 1024, "ERROR: error_no=1016, detail_no=1\n"},
     };
+    create_new_file = [](const char* path) {
+        int error = native_create_new_file(path);
+        if (error == 0 && (unlink(path) != 0 || symlink("/dev/full", path) != 0))
+            error = errno;
+        return error;
+    };
     for (const auto& c : cases) {
         write_file(pdf, "old");
         write_file(image("p1"), jpeg(16, 8) + std::string(c.image_padding, '\0'));
-        std::remove((pdf + ".part").c_str());
-        ASSERT_EQ(0, symlink("/dev/full", (pdf + ".part").c_str()));
         write_job(job_of({"p1"}));
         run_result result = run();
         EXPECT_EQ(1, result.status) << c.what;
         EXPECT_EQ(c.error_line, result.out) << c.what;
         EXPECT_TRUE(exists(image("p1"))) << c.what;
         EXPECT_EQ("old", read_file(pdf)) << c.what;
-        struct stat link;
-        EXPECT_NE(0, lstat((pdf + ".part").c_str(), &link)) << c.what << ": the temporary file is removed";
+        EXPECT_EQ(std::vector<std::string>{"bound.pdf"}, files_in(out_dir)) << c.what;
     }
+}
+
+TEST_F(PageBinder, MemoryRunningOutBesideTheLibraryKeepsEverything)
+{
+    // A title's conversion allocates; memory gone there ends the run as the
+    // library's own allocation failures do.
+    ansi_to_utf8 = [](const char*, char*, std::size_t) -> bool { throw std::bad_alloc(); };
+    const std::string gbk_name = "\xB9\xA4\xD0\xF2";  // "工序"
+    write_file(pdf, "old");
+    add_image("first");
+    add_image(gbk_name);
+    write_job(job_of({"first", gbk_name}));
+    run_result result = run();
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("ERROR: error_no=1015, detail_no=0\n", result.out);
+    EXPECT_TRUE(exists(image("first")));
+    EXPECT_TRUE(exists(image(gbk_name)));
+    EXPECT_EQ("old", read_file(pdf));
+    EXPECT_EQ(std::vector<std::string>{"bound.pdf"}, files_in(out_dir));
 }
 
 TEST_F(PageBinder, AsciiTitlesStayBytesOthersBecomeUnicode)
@@ -357,14 +457,68 @@ TEST_F(PageBinder, AnImageNameFillingItsWholeRecordIsUsedWhole)
     EXPECT_FALSE(exists(image(name)));
 }
 
-TEST_F(PageBinder, AnImageNamedLikeThePdfIsNotDeletedAfterwards)
+TEST_F(PageBinder, AnImageThatIsThePdfInAnotherSpellingIsNotDeleted)
 {
-    add_image("page");
-    job j = job_of({"page"});
-    j.pdf_path = image("page");
-    write_job(j);
-    ASSERT_EQ(0, run().status);
-    EXPECT_EQ(0u, read_file(image("page")).find("%PDF-"));
+    // The PDF replaces out/page.jpg; every record names that file.
+    ASSERT_EQ(0, symlink("page.jpg", (out_dir + "alias.jpg").c_str()));
+    ASSERT_EQ(0, symlink(out_dir.c_str(), (work + "out_link").c_str()));
+    const char* spellings[] = {"../out/page", "../out/./page", "..//out/../out/page", "out_link/page",
+                               "../out/alias"};
+    for (const char* name : spellings) {
+        write_file(out_dir + "page.jpg", jpeg(16, 8));
+        add_image("other");
+        job j = job_of({name, "other"});
+        j.pdf_path = out_dir + "page.jpg";
+        write_job(j);
+        run_result result = run();
+        EXPECT_EQ(0, result.status) << name << ": " << result.out;
+        EXPECT_EQ(0u, read_file(out_dir + "page.jpg").find("%PDF-")) << name;
+        EXPECT_TRUE(exists(out_dir + "alias.jpg")) << name;
+        EXPECT_FALSE(exists(image("other"))) << name;
+    }
+}
+
+TEST_F(PageBinder, AnImageNamedTwiceInOtherSpellingsGoesOnce)
+{
+    add_image("p1");
+    write_job(job_of({"p1", "./p1", "../work/p1"}));
+    run_result result = run();
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_NE(std::string::npos, read_file(pdf).find("/Count 3"));
+    EXPECT_FALSE(exists(image("p1")));
+}
+
+TEST(TempPathCandidate, FitsWhereverTheTargetFitsBesideIt)
+{
+    const std::string gbk_trail_backslash = "\x81\x5C";  // 乗: its trail byte is a backslash
+    const struct {
+        std::string target;
+        std::string first;  // candidate 0
+    } cases[] = {
+        {"D:\\t\\bound.pdf", "D:\\t\\~00000000"},
+        {"D:\\t\\a.pdf", "D:\\t\\~0000"},
+        {"D:\\t/x", "D:\\t/0"},
+        {"D:x.pdf", "D:~0000"},
+        {"bound.pdf", "~00000000"},
+        {"D:\\t\\..\\u\\.\\" + gbk_trail_backslash + gbk_trail_backslash + ".pdf", "D:\\t\\..\\u\\.\\~00000"},
+        {"D:\\" + gbk_trail_backslash + "\\" + gbk_trail_backslash, "D:\\" + gbk_trail_backslash + "\\0"},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        ASSERT_TRUE(temp_path_candidate(c.target.c_str(), 0, gbk_lead_byte, out, sizeof out)) << c.target;
+        EXPECT_EQ(c.first, out);
+        // Later candidates: other names of the same length.
+        char later[64];
+        ASSERT_TRUE(temp_path_candidate(c.target.c_str(), 0xABCDE, gbk_lead_byte, later, sizeof later));
+        EXPECT_EQ(c.first.size(), std::strlen(later));
+        EXPECT_NE(c.first, later);
+    }
+    char out[64];
+    for (const char* no_file : {"D:\\t\\", "D:", "/tmp/", ""})
+        EXPECT_FALSE(temp_path_candidate(no_file, 0, gbk_lead_byte, out, sizeof out)) << no_file;
+    EXPECT_FALSE(temp_path_candidate("D:\\t\\bound.pdf", 0, gbk_lead_byte, out, 14)) << "no room for it";
+    EXPECT_TRUE(temp_path_candidate("D:\\t\\bound.pdf", 0, gbk_lead_byte, out, 15));
 }
 
 }  // namespace

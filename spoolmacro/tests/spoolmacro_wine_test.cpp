@@ -157,6 +157,30 @@ TEST(GetPrintList, GbkNamesCopiedByteForByteAndLongNamesCut)
     expect_slots(list_printers(), expected);
 }
 
+// Null pointers from the add-on end the call quietly: get_print_list still
+// answers 1 (with a count of 0 where it has one), call_macro answers -1, and
+// nothing is written or shown. A printer is registered so that a list would
+// be written if the slots were not checked.
+TEST(NullArguments, ReturnWithoutWritingOrShowing)
+{
+    registered_printers printers({"Null Argument Plotter"});
+    spoolmacro_library library;
+    std::vector<char> slots(printer_name_slot_size * printer_name_slot_count, marker);
+    const struct {
+        bool slots, count;
+        int expected_count;
+    } list_cases[] = {{false, true, 0}, {true, false, -1}, {false, false, -1}};
+    message_box_catcher catcher;
+    for (const auto& c : list_cases) {
+        int count = -1;
+        EXPECT_EQ(1, library.get_print_list()(c.slots ? slots.data() : nullptr, c.count ? &count : nullptr));
+        EXPECT_EQ(c.expected_count, count) << c.slots << c.count;
+    }
+    EXPECT_EQ(std::vector<char>(slots.size(), marker), slots);
+    EXPECT_EQ(-1, library.call_macro()(nullptr));
+    EXPECT_TRUE(catcher.boxes().empty());
+}
+
 // ---- call_macro with this test program as the host ----
 
 struct macro_result {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -118,6 +119,9 @@ TEST_F(SetFileTimeTq, RefusesWithoutChangingAnything)
         {plain, 1969, 12, 31, "before 1970"},
         {plain, 2038, 1, 20, "after 2038-01-19 03:14:07 UTC"},
         {plain, 2100, 1, 1, "far after 2038"},
+        {plain, INT_MAX, 1, 1, "largest year"},
+        {plain, INT_MIN, INT_MIN, INT_MIN, "smallest fields"},
+        {plain, 2014, INT_MAX, INT_MAX, "largest month and day"},
     };
     for (const auto& c : cases) {
         bool exists = GetFileAttributesA(c.path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -132,6 +136,7 @@ TEST_F(SetFileTimeTq, RefusesWithoutChangingAnything)
     CloseHandle(writer);
     CloseHandle(exclusive);
     EXPECT_EQ(999, stamp_(held.c_str(), 2014, 7, 1, 12, 0, 0)) << "once the writer is gone";
+    EXPECT_EQ(0, stamp_(nullptr, 2014, 7, 1, 12, 0, 0)) << "no path";
     EXPECT_TRUE(catcher.boxes().empty());
 }
 
