@@ -6,8 +6,13 @@
                    add-on built with another default (MSVC /Gz or /Gr).
    CAMTOOLS_LAYOUT_CHECK(name, condition)
                    fails to compile when `condition` (a constant expression)
-                   is false: the array type `name` then has a negative size.
-                   Each check needs a name of its own at file scope. */
+                   is false: the array type `name` then has a negative size
+                   (the form of Windows' own C_ASSERT). Each check needs a
+                   name of its own at file scope.
+   CAMTOOLS_OFFSET_CHECK(prefix, type, field, offset)
+   CAMTOOLS_SIZE_CHECK(prefix, type, size)
+                   the checks of a record's layout, named after what they
+                   check: the compiler's error names the field. */
 #ifndef CAMTOOLS_ABI_H
 #define CAMTOOLS_ABI_H
 

@@ -214,6 +214,7 @@ CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_q, 2568);
 CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_2, 2828);
 CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_3, 2909);
 CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_4, 3909);
+
 /* Where pointers are 32 bits, as in the add-on. */
 CAMTOOLS_LAYOUT_CHECK(ledgerfill_program_entry_next_at_4172,
                       sizeof(void*) != 4 || offsetof(struct program_entry, next) == 4172);
