@@ -7,6 +7,10 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${RUNTIME_DIR})
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${RUNTIME_DIR})
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
+  if(NOT CMAKE_CXX_COMPILER MATCHES "-win32$")
+    message(FATAL_ERROR "${CMAKE_BINARY_DIR} was configured with ${CMAKE_CXX_COMPILER}; the libraries need "
+                        "the win32 thread model (cmake/mingw-i686.cmake): remove the build tree and configure again")
+  endif()
   # Plain Win32: no MFC, no Unicode default, nothing the host would have to ship.
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
   # GetProcAddress results are cast to the entry's type; {sizeof x} starts Win32 records.
@@ -28,6 +32,18 @@ if(NOT DEBIAN_PYTHON)
 endif()
 
 set(VERSION_RC_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/version.rc.in)
+
+# A DLL's entry point: the run-time's start-up and shut-down, and what MinGW's
+# static C++ run-time leaves to give back when the host frees the library
+# (see common/win/library_entry.cpp).
+function(link_library_entry name)
+  if(MINGW)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/common/win/library_entry.cpp)
+    target_link_options(${name} PRIVATE -Wl,-e,_library_entry@12
+                        -Wl,--wrap=__register_frame_info -Wl,--wrap=_imp__CreateSemaphoreW@16
+                        -Wl,--wrap=_imp__TlsAlloc@0)
+  endif()
+endfunction()
 
 # Windows binary that ships: static runtimes, a version resource, exports from
 # its .def file; release/CMakeLists.txt makes what ships of it and checks that.
@@ -54,6 +70,9 @@ function(add_deliverable name kind)
     target_link_options(${name} PRIVATE -Wl,--kill-at)
   endif()
   target_link_options(${name} PRIVATE ${STATIC_RUNTIME_FLAGS})
+  if(kind STREQUAL "DLL")
+    link_library_entry(${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${D_LIBS})
   # release/ ships it stripped, with import libraries made from its .def.
   set_property(GLOBAL APPEND PROPERTY CAMTOOLS_DELIVERABLES ${name})
@@ -77,6 +96,16 @@ function(add_test_binary name kind)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
 endfunction()
 
+# Builds a Windows target with the POSIX thread model's compiler driver, as
+# GoogleTest needs (see cmake/mingw-i686.cmake); shipped binaries never are.
+function(use_posix_thread_model)
+  if(POSIX_THREAD_MODEL_LAUNCHER)
+    set_target_properties(${ARGN} PROPERTIES
+      C_COMPILER_LAUNCHER ${POSIX_THREAD_MODEL_LAUNCHER} CXX_COMPILER_LAUNCHER ${POSIX_THREAD_MODEL_LAUNCHER}
+      C_LINKER_LAUNCHER ${POSIX_THREAD_MODEL_LAUNCHER} CXX_LINKER_LAUNCHER ${POSIX_THREAD_MODEL_LAUNCHER})
+  endif()
+endfunction()
+
 # GoogleTest program run under Wine: one ctest entry per program, since each
 # Wine start costs far more than a test case.
 #   add_wine_test(name SOURCES ... [LIBS ...] [DEPENDS targets...])
@@ -85,6 +114,7 @@ function(add_wine_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE wine_test_main ${T_LIBS})
   target_link_options(${name} PRIVATE ${STATIC_RUNTIME_FLAGS})
+  use_posix_thread_model(${name})
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()

@@ -38,3 +38,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   # cups-daemon starts a system cupsd; the tests run their own.
   if command -v systemctl >/dev/null 2>&1; then sudo_ systemctl disable --now cups cups.socket >/dev/null 2>&1 || true; fi
 fi
+
+# A Windows build tree configured when the toolchain named the POSIX thread
+# model's compiler keeps that compiler: it is configured afresh.
+if grep -qs 'CMAKE_CXX_COMPILER ".*-posix"' "$root"/build/win/CMakeFiles/*/CMakeCXXCompiler.cmake; then
+  rm -rf "$root/build/win"
+fi
