@@ -144,9 +144,10 @@ endfunction()
 # only; ctest runs it for a short number of runs: FUZZ_RUNS from the
 # environment when the test runs, else this cache variable's. A benchmark or a
 # developer runs it longer:  build/native/bin/<name> -runs=1000000
+# CORPUS: a directory of seed inputs the runs start from.
 set(FUZZ_RUNS 20000 CACHE STRING "runs of each fuzz target when the environment sets no FUZZ_RUNS")
 function(add_fuzz_target name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(WINDOWS_BUILD OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
@@ -154,8 +155,14 @@ function(add_fuzz_target name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set(corpus)
+  if(F_CORPUS)
+    # New inputs go to the first directory, in the build tree; the seeds stay as they are.
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus ${F_CORPUS})
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  endif()
   add_test(NAME fuzz.${name}
-           COMMAND sh -c "exec \"$0\" -runs=\"\${FUZZ_RUNS:-${FUZZ_RUNS}}\" -seed=1 -artifact_prefix=\"$1\""
-                   $<TARGET_FILE:${name}> ${CMAKE_CURRENT_BINARY_DIR}/)
+           COMMAND sh -c "prefix=$1; shift; exec \"$0\" -runs=\"\${FUZZ_RUNS:-${FUZZ_RUNS}}\" -seed=1 -artifact_prefix=\"$prefix\" \"\$@\""
+                   $<TARGET_FILE:${name}> ${CMAKE_CURRENT_BINARY_DIR}/ ${corpus})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()

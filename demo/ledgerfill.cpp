@@ -1,13 +1,13 @@
 // ledgerfill's part of the demo: fills a sample program sheet as the add-on
-// does, with a part picture that has white margins to trim. Where the
-// spreadsheet double sits beside the demo (a build with tests), it stands in
-// for the spreadsheet application for the run and keeps the sheet in its own
-// text format (ledgerfill_sheet.double; tools/double_to_xlsx.py makes the
-// .xlsx of it); otherwise whatever "Excel.Application" the system has is used.
+// does, with a part picture that has white margins to trim. The template is a
+// real .xlsx (ledgerfill/tests/demo-env.sh writes it with openpyxl before the
+// demo runs); where no "Excel.Application" is registered, as under the
+// demo's Wine, the library fills that workbook file itself.
 #include "demo.h"
 
 #include "../ledgerfill/include/ledgerfill.h"
-#include "../ledgerfill/tests/double/double_model.h"
+
+#include <objbase.h>
 
 #include <algorithm>
 #include <cmath>
@@ -123,17 +123,6 @@ void set_text(char* field, size_t room, const char* text)
 }
 #define SET_TEXT(field, text) set_text(field, sizeof field, text)
 
-double_workbook sample_template()
-{
-    double_workbook book;
-    book.row_heights[1] = 30;
-    book.column_widths[2] = 96;  // program names
-    book.cells[{1, 1}] = "\xca\xfd\xbf\xd8\xb3\xcc\xd0\xf2\xb5\xa5";  // 数控程序单, the template's own title
-    book.cells[{2, 1}] = "\xc1\xe3\xbc\xfe:";                          // 零件:
-    book.cells[{3, 1}] = "\xb1\xe0\xb3\xcc:";                          // 编程:
-    return book;
-}
-
 void fill_request(sheet_request& request, const std::string& workbook)
 {
     std::memset(&request, 0, sizeof request);
@@ -181,16 +170,12 @@ void fill_programs(std::vector<program_entry>& programs)
     }
 }
 
-void print_sheet(const double_workbook& book)
+long long file_size(const std::string& path)
 {
-    std::printf("  saved sheet: %u cells, %u frames, %u pictures\n", static_cast<unsigned>(book.cells.size()),
-                static_cast<unsigned>(book.frames.size()), static_cast<unsigned>(book.pictures.size()));
-    for (const auto& [where, text] : book.cells)
-        std::printf("    R%dC%d  %s\n", where.first, where.second, shown(text).c_str());
-    for (const double_picture& picture : book.pictures)
-        std::printf("    picture %s: left %.1f, top %.1f, %.1f x %.1f points, linked %d, embedded %d\n",
-                    picture.path.c_str(), picture.left, picture.top, picture.width, picture.height,
-                    picture.link_to_file, picture.save_with_document);
+    WIN32_FILE_ATTRIBUTE_DATA about = {};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &about))
+        return -1;
+    return static_cast<long long>(about.nFileSizeHigh) << 32 | about.nFileSizeLow;
 }
 
 void run(const std::string& bin_dir, const std::string& out_dir)
@@ -202,17 +187,12 @@ void run(const std::string& bin_dir, const std::string& out_dir)
         GetProcAddress(library, "excel_file_2010"));
     // The add-on's thread has COM; the library does not start it.
     bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    bool with_double = GetFileAttributesA((bin_dir + "\\excel_double.dll").c_str()) != INVALID_FILE_ATTRIBUTES;
-    HKEY registered = with_double ? register_excel_double() : nullptr;
-    if (with_double)
-        double_control("reset");
+    CLSID application;
+    bool has_application = SUCCEEDED(CLSIDFromProgID(L"Excel.Application", &application));
     std::printf("  spreadsheet application: %s\n",
-                registered ? "the spreadsheet double" : "the system's Excel.Application");
-
-    // The double's workbook is its own text format, not an .xlsx.
-    std::string workbook = out_dir + (registered ? "\\ledgerfill_sheet.double" : "\\ledgerfill_sheet.xlsx");
-    if (registered && !write_file_bytes(workbook, sample_template().text()))
-        std::printf("  cannot write %s\n", workbook.c_str());
+                has_application ? "the system's Excel.Application" : "none registered: the workbook file is filled");
+    std::string workbook = out_dir + "\\ledgerfill_sheet.xlsx";
+    std::printf("  template %s: %lld bytes\n", workbook.c_str(), file_size(workbook));
     CreateDirectoryA("D:\\tq_conf", nullptr);
     CreateDirectoryA(picture_dir, nullptr);
     if (!write_file_bytes(picture_path, part_picture_bmp()))
@@ -230,6 +210,7 @@ void run(const std::string& bin_dir, const std::string& out_dir)
     std::printf("  excel_file_2010(\"%s\", %u programs) returned\n", workbook.c_str(),
                 static_cast<unsigned>(programs.size()));
     print_picture_file("after the fill");
+    std::printf("  filled workbook %s: %lld bytes\n", workbook.c_str(), file_size(workbook));
     std::string missing = out_dir + "\\no such sheet.xlsx";
     SET_TEXT(request->workbook_path, missing.c_str());
     deliberate_failure("excel_file_2010 with a workbook path that does not exist");
@@ -238,16 +219,6 @@ void run(const std::string& bin_dir, const std::string& out_dir)
         excel_file_2010(request.get(), programs.data());
     }
 
-    if (registered) {
-        double_model model = read_double_model();
-        std::printf("  application: visible %d, alerts %d, saves %d, saved %d, quit %d, objects left %d, %d calls\n",
-                    model.visible, model.display_alerts, model.saves, model.saved, model.quit, model.live_objects,
-                    model.calls);
-        double_workbook saved;
-        if (read_double_workbook(workbook, &saved))
-            print_sheet(saved);
-        unregister_excel_double(registered);
-    }
     if (com)
         CoUninitialize();
     FreeLibrary(library);

@@ -3,16 +3,10 @@
 # library (zlib from libz-mingw-w64-dev, no PNG).
 include(ExternalProject)
 
-set(LIBHARU_CACHE_DIR ${CMAKE_SOURCE_DIR}/.cache/libharu CACHE PATH "where the libharu source tarball is kept")
-execute_process(
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/fetch-libharu-source.sh ${LIBHARU_CACHE_DIR}
-  OUTPUT_VARIABLE LIBHARU_TARBALL OUTPUT_STRIP_TRAILING_WHITESPACE
-  RESULT_VARIABLE fetch_result)
-if(NOT fetch_result EQUAL 0 OR NOT EXISTS "${LIBHARU_TARBALL}")
-  message(FATAL_ERROR "pagebinder: no libharu source (fetch-libharu-source.sh failed)")
-endif()
+include(${CMAKE_SOURCE_DIR}/cmake/debian-source.cmake)
+debian_source_tarball(libharu LIBHARU_TARBALL)
 
-# fetch-libharu-source.sh checked the tarball against its .dsc; the build
+# fetch-debian-source.sh checked the tarball against its .dsc; the build
 # checks that same sum again before it unpacks.
 file(SHA256 ${LIBHARU_TARBALL} LIBHARU_TARBALL_SHA256)
 

@@ -29,7 +29,6 @@ demo=$root/build/demo
 mkdir -p "$demo"
 mv dist/demo/camtools_demo.exe "$demo/" && rmdir dist/demo
 cp dist/bin/* "$demo/"
-[ -f build/win/bin/excel_double.dll ] && cp build/win/bin/excel_double.dll "$demo/"
 [ -f build/win/bin/libugui_double.dll ] && cp build/win/bin/libugui_double.dll "$demo/libugui.dll"
 echo "build: the release in $root/dist:"
 (cd dist && ls -l ./*.zip && sha256sum -c --quiet SHA256SUMS && ls -l bin debug lib)

@@ -6,7 +6,9 @@
 #include "excel_sheet.h"
 #include "header_items.h"
 #include "picture.h"
+#include "sheet_fill.h"
 #include "table_run.h"
+#include "workbook_file.h"
 
 #include "file_present.h"
 #include "win/app.h"
@@ -65,7 +67,9 @@ bool open_first_worksheet(automation& calls, fill_objects& objects, const std::s
                             &objects.cells);
 }
 
-bool fill_sheet(excel_sheet& target, const sheet_request& request, const program_entry* first_program)
+}  // namespace
+
+bool fill_sheet(sheet& target, const sheet_request& request, const program_entry* first_program)
 {
     if (!write_header(target, request))
         return false;
@@ -82,6 +86,8 @@ bool fill_sheet(excel_sheet& target, const sheet_request& request, const program
     }
     return true;
 }
+
+namespace {
 
 bool show_and_save(automation& calls, fill_objects& objects)
 {
@@ -109,7 +115,9 @@ extern "C" void excel_file_2010(const sheet_request* request, const program_entr
         fill_objects objects;
         objects.application = start_application();
         if (!objects.application) {
-            app::message_box(L"\x65E0\x6CD5\x542F\x52A8" L"excel" L"\x670D\x52A1\x5668!");  // 无法启动excel服务器!
+            // Without the application, an Office Open XML workbook is filled as a file.
+            if (fill_workbook_file(path, *request, first_program) == workbook_file_result::not_a_package)
+                app::message_box(L"\x65E0\x6CD5\x542F\x52A8" L"excel" L"\x670D\x52A1\x5668!");  // 无法启动excel服务器!
             return;
         }
         std::optional<excel_sheet> target;

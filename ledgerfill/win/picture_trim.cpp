@@ -1,4 +1,5 @@
 #include "picture.h"
+#include "gdiplus_owners.h"
 #include "picture_files.h"
 
 #include "margin_search.h"
@@ -19,35 +20,6 @@ using namespace Gdiplus::DllExports;
 
 namespace {
 
-// GDI+ for the length of one call, whether or not the host runs it too: each
-// start is counted and undone by its own shutdown.
-class gdiplus_session {
-public:
-    gdiplus_session()
-    {
-        GdiplusStartupInput input;
-        started_ = GdiplusStartup(&token_, &input, nullptr) == Ok;
-    }
-    ~gdiplus_session()
-    {
-        if (started_)
-            GdiplusShutdown(token_);
-    }
-    gdiplus_session(const gdiplus_session&) = delete;
-    gdiplus_session& operator=(const gdiplus_session&) = delete;
-    bool started() const { return started_; }
-
-private:
-    ULONG_PTR token_ = 0;
-    bool started_ = false;
-};
-
-struct gdiplus_bitmap_traits {
-    using pointer = GpBitmap*;
-    static pointer invalid() { return nullptr; }
-    static bool close(pointer image) { return GdipDisposeImage(image) == Ok; }
-};
-using unique_gdiplus_bitmap = unique_handle<gdiplus_bitmap_traits>;
 
 // Pixels of a bitmap locked in the 32-bit ARGB format, unlocked on the way out.
 class locked_pixels {

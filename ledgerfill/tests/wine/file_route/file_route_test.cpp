@@ -1,0 +1,386 @@
+// excel_file_2010 of the real DLL where no spreadsheet application is
+// registered: the workbook file itself is filled. The template is a real
+// .xlsx written by openpyxl (program_template.py) beside this program.
+#include "driver_test_support.h"
+#include "picture_test_files.h"
+#include "table_job.h"
+
+#include "package_zip.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <map>
+#include <set>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const char picture_path[] = "D:\\tq_conf\\temp\\ledgerfill_pictrue.bmp";
+
+// ---- reading a filled workbook, part by part ----------------------------------
+
+struct filled_sheet {
+    bool ok = false;
+    std::map<std::pair<int, int>, std::string> cells;   // ANSI texts
+    std::map<std::pair<int, int>, std::string> frames;  // boxed cells: their line style
+    struct rectangle {
+        double left, top, width, height;  // points
+    };
+    std::vector<rectangle> pictures;
+    std::set<std::string> parts;
+
+    std::string at(int row, int column) const
+    {
+        auto found = cells.find({row, column});
+        return found == cells.end() ? std::string() : found->second;
+    }
+    std::string frame_at(int row, int column) const
+    {
+        auto found = frames.find({row, column});
+        return found == frames.end() ? std::string() : found->second;
+    }
+};
+
+std::pair<int, int> cell_at(const char* reference)
+{
+    int column = 0, row = 0;
+    for (; *reference >= 'A' && *reference <= 'Z'; ++reference)
+        column = column * 26 + (*reference - 'A' + 1);
+    row = std::atoi(reference);
+    return {row, column};
+}
+
+// The first worksheet of the test templates is xl/worksheets/sheet1.xml, its
+// drawing xl/drawings/drawing1.xml, as openpyxl names them.
+filled_sheet read_filled(const std::string& path)
+{
+    filled_sheet sheet;
+    std::string bytes = read_file(path);
+    package_reader reader;
+    if (!reader.open(bytes))
+        return sheet;
+    std::map<std::string, pugi::xml_document> xml;
+    for (const zip_entry& entry : reader.entries()) {
+        sheet.parts.insert(entry.name);
+        std::string content;
+        if (entry.name.size() > 4 && entry.name.compare(entry.name.size() - 4, 4, ".xml") == 0 &&
+            reader.read(entry, &content, 1 << 28))
+            xml[entry.name].load_buffer(content.data(), content.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+    }
+    std::vector<std::string> shared;
+    for (pugi::xml_node si : xml["xl/sharedStrings.xml"].child("sst").children("si"))
+        shared.push_back(si.child("t").text().get());
+    pugi::xml_node style_sheet = xml["xl/styles.xml"].child("styleSheet");
+    std::vector<pugi::xml_node> borders, formats;
+    for (pugi::xml_node b : style_sheet.child("borders").children("border"))
+        borders.push_back(b);
+    for (pugi::xml_node x : style_sheet.child("cellXfs").children("xf"))
+        formats.push_back(x);
+    for (pugi::xml_node row : xml["xl/worksheets/sheet1.xml"].child("worksheet").child("sheetData").children("row"))
+        for (pugi::xml_node c : row.children("c")) {
+            auto at = cell_at(c.attribute("r").value());
+            std::string type = c.attribute("t").value();
+            if (type == "inlineStr")
+                sheet.cells[at] = ansi(c.child("is").child("t").text().get());
+            else if (type == "s")
+                sheet.cells[at] = ansi(shared.at(c.child("v").text().as_uint()).c_str());
+            else if (c.child("v"))
+                sheet.cells[at] = c.child("v").text().get();
+            unsigned s = c.attribute("s").as_uint();
+            if (s >= formats.size())
+                continue;
+            pugi::xml_node border = borders.at(formats[s].attribute("borderId").as_uint());
+            std::string left = border.child("left").attribute("style").value();
+            if (!left.empty() && left == border.child("right").attribute("style").value() &&
+                left == border.child("top").attribute("style").value() &&
+                left == border.child("bottom").attribute("style").value())
+                sheet.frames[at] = left;
+        }
+    // Drawings are written with or without prefixes: names are matched locally.
+    auto child = [](pugi::xml_node node, const char* local) {
+        return node.find_child([local](pugi::xml_node n) {
+            const char* colon = std::strchr(n.name(), ':');
+            return std::strcmp(colon ? colon + 1 : n.name(), local) == 0;
+        });
+    };
+    for (pugi::xml_node anchor : xml["xl/drawings/drawing1.xml"].document_element().children()) {
+        pugi::xml_node pic = child(anchor, "pic");
+        if (!pic)
+            continue;
+        pugi::xml_node xfrm = child(child(pic, "spPr"), "xfrm");
+        pugi::xml_node off = child(xfrm, "off"), ext = child(xfrm, "ext");
+        const double emu = 12700;
+        sheet.pictures.push_back({off.attribute("x").as_double() / emu, off.attribute("y").as_double() / emu,
+                                  ext.attribute("cx").as_double() / emu, ext.attribute("cy").as_double() / emu});
+    }
+    sheet.ok = !xml["xl/worksheets/sheet1.xml"].empty();
+    return sheet;
+}
+
+const char* style_of(int weight)
+{
+    switch (weight) {
+    case 1: return "hair";
+    case 2: return "thin";
+    case -4138: return "medium";
+    case 4: return "thick";
+    default: return "?";
+    }
+}
+
+// ---- the fill -----------------------------------------------------------------
+
+std::string program_template()
+{
+    return read_file(test_program_dir() + "\\ledgerfill_template.xlsx");
+}
+
+// Files in a directory, by name.
+std::set<std::string> files_in(const std::string& dir)
+{
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0)
+            names.insert(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+rgb part_pixel(int x, int y)
+{
+    bool inside = x >= 40 && x < 280 && y >= 30 && y < 150;
+    return inside ? rgb{static_cast<uint8_t>(60 + x / 2), 90, static_cast<uint8_t>(200 - y)} : rgb{};
+}
+
+// The whole request of the add-on: header, table in one time mode, picture.
+struct full_job {
+    std::string dir, path;
+    table_job job;
+
+    full_job(const std::string& name, int32_t time_as_hours)
+        : dir(fresh_dir_on_d(name)), path(dir + "\\" + ansi("程序单") + ".xlsx"),
+          job(path, "abcdsflmnotkjyxegqrw", time_as_hours, machining_plan)
+    {
+        EXPECT_TRUE(write_file(path, program_template()));
+        sheet_request& request = *job.request;
+        set_header(request, 0, 3, 2);
+        std::strcpy(request.header_text_0, ansi("模具编号 M-2024-017").c_str());
+        set_header(request, 1, 3, 5);
+        std::strcpy(request.header_text_1, ansi("型腔").c_str());
+        set_header(request, 13, 4, 2);  // empty: not written
+        request.picture_wanted = 1;
+        request.picture_trimmed = 0;
+        std::strcpy(request.picture_first_cell, "J3");
+        std::strcpy(request.picture_last_cell, "P7");
+        EXPECT_TRUE(make_dirs("D:\\tq_conf\\temp"));
+        EXPECT_TRUE(write_file(picture_path, make_bmp(320, 180, 24, part_pixel)));
+    }
+
+    std::vector<caught_box> run() const
+    {
+        message_box_catcher boxes;
+        excel_file_2010_export()(job.request.get(), job.programs.front().get());
+        return boxes.boxes();
+    }
+};
+
+TEST(FileRoute, FillsTheWholeSheetInPlaceInBothTimeModes)
+{
+    ASSERT_NE(nullptr, excel_file_2010_export());
+    ASSERT_FALSE(program_template().empty());
+    struct {
+        int32_t time_as_hours;
+        const char *first_time, *first_total;
+    } const modes[] = {{1, "0:10", "1:13"}, {0, "10", "73"}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.time_as_hours ? "hours and minutes" : "whole minutes");
+        full_job fill("file_route_full", mode.time_as_hours);
+        std::vector<caught_box> boxes = fill.run();
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        EXPECT_EQ(std::set<std::string>{ansi("程序单") + ".xlsx"}, files_in(fill.dir));
+
+        filled_sheet sheet = read_filled(fill.path);
+        ASSERT_TRUE(sheet.ok);
+        EXPECT_EQ(ansi("模具编号 M-2024-017"), sheet.at(3, 2));
+        EXPECT_EQ(ansi("型腔"), sheet.at(3, 5));
+        EXPECT_EQ(0u, sheet.cells.count(std::make_pair(4, 2)));
+        EXPECT_EQ(ansi("数控程序单"), sheet.at(1, 1));  // the template's own
+        EXPECT_EQ(ansi("粗加工"), sheet.at(10, 2));
+        EXPECT_EQ("O0001", sheet.at(11, 2));
+        EXPECT_EQ(mode.first_time, sheet.at(11, 7));
+        EXPECT_EQ(ansi("总计:"), sheet.at(14, 6));
+        EXPECT_EQ(mode.first_total, sheet.at(14, 7));
+        EXPECT_EQ("medium", sheet.frame_at(11, 2));
+        EXPECT_EQ(ansi("检"), sheet.at(11, 19));
+        ASSERT_EQ(2u, sheet.pictures.size());  // the logo and the part
+        // The untouched parts are all still there, the new picture beside them.
+        for (const char* part : {"xl/worksheets/sheet2.xml", "xl/media/image1.png", "xl/theme/theme1.xml"})
+            EXPECT_EQ(1u, sheet.parts.count(part)) << part;
+        EXPECT_EQ(1u, sheet.parts.count("xl/media/image2.png"));
+    }
+}
+
+// The same request through the spreadsheet double, registered for the second
+// run only, against a double template of the same geometry and texts.
+TEST(FileRoute, GivesWhatTheApplicationRouteGives)
+{
+    full_job file_fill("file_route_same_file", 1);
+    ASSERT_TRUE(file_fill.run().empty());
+    filled_sheet file_sheet = read_filled(file_fill.path);
+    ASSERT_TRUE(file_sheet.ok);
+
+    filled_sheet template_sheet = read_filled(test_program_dir() + "\\ledgerfill_template.xlsx");
+    double_workbook book;
+    book.cells = template_sheet.cells;
+    book.column_widths[2] = 107.25;  // 20.5 characters of Calibri 11: 143 pixels
+    book.row_heights[9] = 30;
+    full_job double_fill("file_route_same_double", 1);
+    ASSERT_TRUE(write_file(double_fill.path, book.text()));
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    HKEY registered = register_excel_double();
+    ASSERT_NE(nullptr, registered);
+    double_control("reset");
+    std::vector<caught_box> boxes = double_fill.run();
+    double_model model = read_double_model();
+    unregister_excel_double(registered);
+    CoUninitialize();
+    ASSERT_TRUE(boxes.empty()) << boxes.front().text;
+    ASSERT_TRUE(model.found);
+
+    EXPECT_EQ(model.workbook.cells, file_sheet.cells);
+    std::map<std::pair<int, int>, std::string> double_frames;
+    for (const double_frame& f : model.workbook.frames) {
+        ASSERT_EQ(f.first_row, f.last_row);
+        ASSERT_EQ(f.first_column, f.last_column);
+        double_frames[{f.first_row, f.first_column}] = style_of(f.weight);
+    }
+    EXPECT_EQ(double_frames, file_sheet.frames);
+    ASSERT_EQ(1u, model.workbook.pictures.size());
+    ASSERT_EQ(2u, file_sheet.pictures.size());
+    const double_picture& expected = model.workbook.pictures[0];
+    const filled_sheet::rectangle& got = file_sheet.pictures.back();
+    EXPECT_NEAR(expected.left, got.left, 1.0);
+    EXPECT_NEAR(expected.top, got.top, 1.0);
+    EXPECT_NEAR(expected.width, got.width, 1.0);
+    EXPECT_NEAR(expected.height, got.height, 1.0);
+}
+
+// ---- what the file route refuses ----------------------------------------------
+
+std::string file_route_failure(const std::string& operation)
+{
+    return ansi("工作簿操作“") + operation + ansi("”失败!") + "\n";
+}
+
+struct refused_fill {
+    std::vector<caught_box> boxes;
+    std::string before, after;
+    std::set<std::string> files;
+};
+
+// Runs a request whose workbook `prepare` may change; the workbook's bytes
+// before and after, what was shown, and what the directory holds afterwards.
+template <typename Prepare, typename During>
+refused_fill refuse(const char* name, Prepare prepare, During during)
+{
+    full_job fill(name, 0);
+    prepare(fill);
+    refused_fill result;
+    result.before = read_file(fill.path);
+    during(fill, [&] { result.boxes = fill.run(); });
+    SetFileAttributesA(fill.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    result.after = read_file(fill.path);
+    result.files = files_in(fill.dir);
+    return result;
+}
+
+void no_hold(const full_job&, const std::function<void()>& run) { run(); }
+
+TEST(FileRoute, RefusesWhatItCannotWriteLeavingTheWorkbookAsItWas)
+{
+    const std::string only_workbook = ansi("程序单") + ".xlsx";
+    {
+        SCOPED_TRACE("read-only workbook");
+        refused_fill r = refuse(
+            "file_route_read_only",
+            [](full_job& f) { SetFileAttributesA(f.path.c_str(), FILE_ATTRIBUTE_READONLY); }, no_hold);
+        ASSERT_EQ(1u, r.boxes.size());
+        EXPECT_EQ(0u, r.boxes[0].text.find(file_route_failure("Workbooks.Open"))) << r.boxes[0].text;
+        EXPECT_EQ(r.before, r.after);
+        EXPECT_EQ(std::set<std::string>{only_workbook}, r.files);
+    }
+    {
+        SCOPED_TRACE("held open by a program that lets others only read it");
+        refused_fill r = refuse("file_route_held", [](full_job&) {},
+                                [](const full_job& f, const std::function<void()>& run) {
+                                    HANDLE held = CreateFileA(f.path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                                    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+                                    run();
+                                    CloseHandle(held);
+                                });
+        ASSERT_EQ(1u, r.boxes.size());
+        EXPECT_EQ(0u, r.boxes[0].text.find(file_route_failure("Workbooks.Open"))) << r.boxes[0].text;
+        EXPECT_EQ(r.before, r.after);
+        EXPECT_EQ(std::set<std::string>{only_workbook}, r.files);
+    }
+    {
+        // Not even readable: the driver's own check of the file reports it before any route.
+        SCOPED_TRACE("held open by a program that shares it with nobody");
+        std::string path;
+        refused_fill r = refuse("file_route_held_alone", [&](full_job& f) { path = f.path; },
+                                [](const full_job& f, const std::function<void()>& run) {
+                                    HANDLE held = CreateFileA(f.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                                              nullptr, OPEN_EXISTING, 0, nullptr);
+                                    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+                                    run();
+                                    CloseHandle(held);
+                                });
+        ASSERT_EQ(1u, r.boxes.size());
+        EXPECT_EQ(ansi("模板文件“") + path + ansi("”, 不存在!"), r.boxes[0].text);
+        EXPECT_EQ(r.before, r.after);
+        EXPECT_EQ(std::set<std::string>{only_workbook}, r.files);
+    }
+    struct {
+        const char* what;
+        int32_t row, column;
+        const char* operation;
+    } const outside[] = {{"row 0", 0, 3, "Cells.Item(0, 3)"},
+                         {"column 0", 2, 0, "Cells.Item(2, 0)"},
+                         {"beyond the last row", 1048577, 1, "Cells.Item(1048577, 1)"},
+                         {"beyond XFD", 2, 16385, "Cells.Item(2, 16385)"}};
+    for (const auto& c : outside) {
+        SCOPED_TRACE(c.what);
+        refused_fill r = refuse(
+            "file_route_outside", [&](full_job& f) { set_header(*f.job.request, 2, c.row, c.column); }, no_hold);
+        ASSERT_EQ(1u, r.boxes.size());
+        EXPECT_EQ(file_route_failure(c.operation) + ansi("行或列超出工作表范围"), r.boxes[0].text);
+        EXPECT_EQ(r.before, r.after);
+        EXPECT_EQ(std::set<std::string>{only_workbook}, r.files);
+    }
+}
+
+TEST(FileRoute, WhatIsNotAWorkbookPackageKeepsTheStartUpMessage)
+{
+    const std::string legacy = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(4096, '\0');
+    const std::string cut = program_template().substr(0, 3000);
+    for (const std::string* bytes : {&legacy, &cut}) {
+        full_job fill("file_route_legacy", 0);
+        std::string path = fill.dir + "\\sheet.xls";
+        ASSERT_TRUE(write_file(path, *bytes));
+        std::strcpy(fill.job.request->workbook_path, path.c_str());
+        std::vector<caught_box> boxes = fill.run();
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(ansi("无法启动excel服务器!"), boxes[0].text);
+        EXPECT_EQ(*bytes, read_file(path));
+    }
+}
+
+}  // namespace

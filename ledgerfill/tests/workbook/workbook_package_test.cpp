@@ -1,0 +1,370 @@
+// The package editor on small packages that each show one thing a template
+// may hold; the openpyxl and LibreOffice templates are readers_test.py's.
+#include "small_package.h"
+#include "workbook_package.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <string>
+
+namespace {
+
+using small_package::minimal;
+using small_package::part_map;
+using small_package::zipped;
+
+const char rel_ns[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// The saved package, part by part.
+part_map unzipped(const std::string& bytes)
+{
+    part_map parts;
+    package_reader reader;
+    EXPECT_TRUE(reader.open(bytes));
+    for (const zip_entry& entry : reader.entries())
+        EXPECT_TRUE(reader.read(entry, &parts[entry.name], 1 << 24)) << entry.name;
+    return parts;
+}
+
+part_map saved(workbook_package& package)
+{
+    std::string bytes;
+    EXPECT_TRUE(package.save(&bytes)) << package.failure_operation() << ": " << package.failure_reason();
+    return unzipped(bytes);
+}
+
+pugi::xml_document xml(const std::string& text)
+{
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_string(text.c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single));
+    return document;
+}
+
+std::string cell_xml(const part_map& parts, const char* reference, const char* sheet = "xl/worksheets/sheet1.xml")
+{
+    pugi::xml_document document = xml(parts.at(sheet));
+    std::string query = std::string("//c[@r='") + reference + "']";
+    pugi::xpath_node cell = document.select_node(query.c_str());
+    if (!cell)
+        return {};
+    struct : pugi::xml_writer {
+        std::string text;
+        void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    } out;
+    cell.node().print(out, "", pugi::format_raw);
+    return out.text;
+}
+
+workbook_package opened(const part_map& parts)
+{
+    workbook_package package;
+    EXPECT_TRUE(package.open(zipped(parts))) << package.failure_reason();
+    return package;
+}
+
+}  // namespace
+
+TEST(workbook_opening, refuses_what_is_not_a_workbook_with_a_worksheet)
+{
+    part_map without_sheets = minimal();
+    without_sheets["xl/workbook.xml"] =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets/></workbook>";
+    part_map rows_out_of_order = minimal("<sheetData><row r=\"3\"/><row r=\"2\"/></sheetData>");
+    part_map broken_sheet = minimal();
+    broken_sheet["xl/worksheets/sheet1.xml"] = "<worksheet><sheetData>";
+    part_map no_content_types = minimal();
+    no_content_types.erase("[Content_Types].xml");
+    part_map no_workbook = minimal();
+    no_workbook.erase("xl/workbook.xml");
+    struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"nothing", ""},
+        {"a legacy workbook", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0')},
+        {"a cut zip", zipped(minimal()).substr(0, 200)},
+        {"no worksheets", zipped(without_sheets)},
+        {"rows out of order", zipped(rows_out_of_order)},
+        {"a sheet that is not XML", zipped(broken_sheet)},
+        {"no content types", zipped(no_content_types)},
+        {"no workbook part", zipped(no_workbook)},
+    };
+    for (auto& c : cases) {
+        workbook_package package;
+        EXPECT_FALSE(package.open(c.bytes)) << c.what;
+        EXPECT_EQ("Workbooks.Open", package.failure_operation()) << c.what;
+    }
+}
+
+TEST(workbook_opening, takes_the_first_worksheet_in_the_workbooks_order_past_a_chart_sheet)
+{
+    part_map parts = minimal();
+    parts["xl/workbook.xml"] =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        "<sheet name=\"Chart\" sheetId=\"3\" r:id=\"rId3\"/><sheet name=\"Second part\" sheetId=\"2\" r:id=\"rId2\"/>"
+        "<sheet name=\"First part\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    parts["xl/_rels/workbook.xml.rels"] =
+        std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+        "<Relationship Id=\"rId1\" Type=\"" + rel_ns + "worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
+        "<Relationship Id=\"rId2\" Type=\"" + rel_ns + "worksheet\" Target=\"/xl/worksheets/sheet2.xml\"/>" +
+        "<Relationship Id=\"rId3\" Type=\"" + rel_ns + "chartsheet\" Target=\"chartsheets/sheet1.xml\"/>" +
+        "</Relationships>";
+    parts["xl/worksheets/sheet2.xml"] = small_package::sheet("<sheetData/>");
+    workbook_package package = opened(parts);
+    EXPECT_EQ("xl/worksheets/sheet2.xml", package.worksheet_part());
+}
+
+TEST(workbook_cells, texts_go_in_sheet_order_and_keep_the_cells_style)
+{
+    workbook_package package = opened(minimal(
+        "<sheetData><row r=\"2\" spans=\"2:4\"><c r=\"B2\" s=\"3\" t=\"s\"><v>0</v></c><c r=\"D2\"><v>7</v></c></row>"
+        "<row r=\"5\"><c r=\"A5\"/></row></sheetData>"));
+    ASSERT_TRUE(package.write_cell_text(2, 3, "between"));
+    ASSERT_TRUE(package.write_cell_text(2, 2, u8"程序单"));
+    ASSERT_TRUE(package.write_cell_text(2, 4, "over a number"));
+    ASSERT_TRUE(package.write_cell_text(4, 1, "new row"));
+    ASSERT_TRUE(package.write_cell_text(1, 16384, "last column"));
+    part_map parts = saved(package);
+
+    EXPECT_EQ(u8"<c r=\"B2\" s=\"3\" t=\"inlineStr\"><is><t>程序单</t></is></c>", cell_xml(parts, "B2"));
+    EXPECT_EQ("<c r=\"D2\" t=\"inlineStr\"><is><t>over a number</t></is></c>", cell_xml(parts, "D2"));
+    pugi::xml_document sheet = xml(parts.at("xl/worksheets/sheet1.xml"));
+    std::string order;
+    for (pugi::xpath_node c : sheet.select_nodes("//c"))
+        order += std::string(c.node().attribute("r").value()) + " ";
+    EXPECT_EQ("XFD1 B2 C2 D2 A4 A5 ", order);
+    EXPECT_FALSE(sheet.select_node("//row[@r='2']").node().attribute("spans"));
+}
+
+TEST(workbook_cells, texts_are_stored_so_that_readers_give_them_back_unchanged)
+{
+    struct {
+        std::string text;
+        std::string stored;
+    } cases[] = {
+        {"", "<c r=\"A1\"/>"},  // an empty text empties the cell
+        {"a&b<c>", "<c r=\"A1\" t=\"inlineStr\"><is><t>a&amp;b&lt;c&gt;</t></is></c>"},
+        {" padded ", "<c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> padded </t></is></c>"},
+        {"two\nlines", "<c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">two\nlines</t></is></c>"},
+        {"bell\x07", "<c r=\"A1\" t=\"inlineStr\"><is><t>bell_x0007_</t></is></c>"},
+        {"cr\r", "<c r=\"A1\" t=\"inlineStr\"><is><t>cr_x000D_</t></is></c>"},
+        {"_x0041_", "<c r=\"A1\" t=\"inlineStr\"><is><t>_x005F_x0041_</t></is></c>"},
+    };
+    for (auto& c : cases) {
+        workbook_package package = opened(minimal("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>3</v></c></row></sheetData>"));
+        ASSERT_TRUE(package.write_cell_text(1, 1, c.text));
+        EXPECT_EQ(c.stored, cell_xml(saved(package), "A1")) << c.text;
+    }
+}
+
+TEST(workbook_cells, cells_outside_the_sheet_are_refused)
+{
+    workbook_package package = opened(minimal());
+    const int32_t outside[][2] = {{0, 1}, {1, 0}, {1048577, 1}, {1, 16385}, {-1, 5}};
+    for (auto& cell : outside) {
+        EXPECT_FALSE(package.write_cell_text(cell[0], cell[1], "x"));
+        EXPECT_EQ("行或列超出工作表范围", package.failure_reason());
+    }
+    range_box box;
+    for (const char* reference : {"$@$7", "A0", "XFE1", "A1048577", "", "7", "AAAA1"})
+        EXPECT_FALSE(package.range_geometry(reference, "B2", &box)) << reference;
+}
+
+TEST(workbook_cells, a_formula_overwritten_leaves_no_calculation_chain_and_no_orphaned_shared_formula)
+{
+    part_map parts = minimal(
+        "<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A3\" si=\"0\">B1*2</f><v>2</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><f>B3</f><v>5</v></c></row></sheetData>");
+    parts["xl/calcChain.xml"] =
+        "<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"A1\" i=\"1\"/>"
+        "<c r=\"A2\"/><c r=\"A3\"/></calcChain>";
+    parts["xl/_rels/workbook.xml.rels"] =
+        std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+        "<Relationship Id=\"rId1\" Type=\"" + rel_ns + "worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
+        "<Relationship Id=\"rId7\" Type=\"" + rel_ns + "calcChain\" Target=\"calcChain.xml\"/></Relationships>";
+    std::string types = small_package::content_types;
+    types.insert(types.find("</Types>"),
+                 "<Override PartName=\"/xl/calcChain.xml\" "
+                 "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/>");
+    parts["[Content_Types].xml"] = types;
+    workbook_package package = opened(parts);
+    ASSERT_TRUE(package.write_cell_text(1, 1, "text"));
+    part_map after = saved(package);
+
+    EXPECT_EQ(0u, after.count("xl/calcChain.xml"));
+    EXPECT_EQ(std::string::npos, after["xl/_rels/workbook.xml.rels"].find("calcChain"));
+    EXPECT_EQ(std::string::npos, after["[Content_Types].xml"].find("calcChain"));
+    EXPECT_NE(std::string::npos, after["xl/workbook.xml"].find("<calcPr fullCalcOnLoad=\"1\"/>"));
+    EXPECT_EQ("<c r=\"A2\"><v>4</v></c>", cell_xml(after, "A2"));  // its master is gone: its value stays
+    EXPECT_EQ("<c r=\"A3\"><f>B3</f><v>5</v></c>", cell_xml(after, "A3"));
+}
+
+namespace {
+
+const char styles[] =
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font><font><b/><sz val=\"11\"/>"
+    "<name val=\"Calibri\"/></font></fonts>"
+    "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/>"
+    "</fill></fills>"
+    "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+    "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+    "<xf numFmtId=\"2\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/></cellXfs>"
+    "</styleSheet>";
+
+part_map with_styles(const std::string& sheet_inside)
+{
+    part_map parts = minimal(sheet_inside);
+    parts["xl/styles.xml"] = styles;
+    parts["xl/_rels/workbook.xml.rels"] =
+        std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+        "<Relationship Id=\"rId1\" Type=\"" + rel_ns + "worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
+        "<Relationship Id=\"rId2\" Type=\"" + rel_ns + "styles\" Target=\"styles.xml\"/></Relationships>";
+    return parts;
+}
+
+}  // namespace
+
+TEST(workbook_frames, cell_formats_are_shared_by_every_cell_framed_alike)
+{
+    workbook_package package = opened(with_styles(
+        "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row></sheetData>"));
+    for (int32_t row = 1; row <= 200; ++row)
+        for (const char* column : {"A", "B", "C"}) {
+            std::string cell = column + std::to_string(row);
+            ASSERT_TRUE(package.frame_range(cell.c_str(), cell.c_str(), 2));
+        }
+    ASSERT_TRUE(package.frame_range("$D$1", "$D$1", -4138));
+    part_map parts = saved(package);
+    pugi::xml_document sheet_styles = xml(parts["xl/styles.xml"]);
+    // One thin box, one medium box; formats: plain and bold thin, plain medium.
+    EXPECT_EQ(3u, sheet_styles.select_nodes("//borders/border").size());
+    EXPECT_EQ("3", std::string(sheet_styles.select_node("//borders").node().attribute("count").value()));
+    EXPECT_EQ(5u, sheet_styles.select_nodes("//cellXfs/xf").size());
+    EXPECT_EQ("<c r=\"A1\" s=\"2\"><v>1</v></c>", cell_xml(parts, "A1"));
+    EXPECT_EQ("<c r=\"B1\" s=\"3\"/>", cell_xml(parts, "B1"));
+    EXPECT_EQ("<c r=\"C200\" s=\"3\"/>", cell_xml(parts, "C200"));
+    pugi::xml_node bold_framed = sheet_styles.select_node("//cellXfs/xf[3]").node();
+    EXPECT_STREQ("1", bold_framed.attribute("fontId").value());
+    EXPECT_STREQ("2", bold_framed.attribute("numFmtId").value());
+    EXPECT_STREQ("1", bold_framed.attribute("borderId").value());
+    pugi::xml_node thin = sheet_styles.select_node("//borders/border[2]").node();
+    for (const char* edge : {"left", "right", "top", "bottom"}) {
+        EXPECT_STREQ("thin", thin.child(edge).attribute("style").value()) << edge;
+        EXPECT_STREQ("FF000000", thin.child(edge).child("color").attribute("rgb").value()) << edge;
+    }
+    EXPECT_FALSE(thin.child("diagonal").attribute("style"));
+}
+
+TEST(workbook_frames, a_workbook_without_styles_gets_a_styles_part)
+{
+    workbook_package package = opened(minimal());
+    ASSERT_TRUE(package.frame_range("B2", "B2", 4));
+    part_map parts = saved(package);
+    ASSERT_EQ(1u, parts.count("xl/styles.xml"));
+    EXPECT_NE(std::string::npos, parts["xl/_rels/workbook.xml.rels"].find("Target=\"styles.xml\""));
+    EXPECT_NE(std::string::npos, parts["[Content_Types].xml"].find("/xl/styles.xml"));
+    EXPECT_NE(std::string::npos, parts["xl/styles.xml"].find("<left style=\"thick\">"));
+}
+
+TEST(workbook_geometry, ranges_measure_as_the_application_lays_out_columns_and_rows)
+{
+    // Calibri 11 (digit 7 pixels): a default column is 64 pixels, 48 points.
+    workbook_package package = opened(with_styles(
+        "<sheetFormatPr defaultRowHeight=\"15\"/>"
+        "<cols><col min=\"2\" max=\"2\" width=\"20.5\" customWidth=\"1\"/><col min=\"3\" max=\"4\" width=\"9\" hidden=\"1\"/>"
+        "</cols><sheetData><row r=\"2\" ht=\"30\" customHeight=\"1\"/><row r=\"3\" hidden=\"1\"/></sheetData>"));
+    struct {
+        const char *first, *last;
+        double left, top, width, height;
+    } cases[] = {
+        {"A1", "A1", 0, 0, 48, 15},
+        {"B2", "B2", 48, 15, 107.25, 30},        // 143 pixels
+        {"$C$4", "$E$5", 155.25, 45, 48, 30},    // C and D hidden, row 3 hidden
+        {"E5", "C4", 155.25, 45, 48, 30},        // corners in either order
+        {"A1", "E5", 0, 0, 203.25, 75},
+    };
+    for (auto& c : cases) {
+        range_box box;
+        ASSERT_TRUE(package.range_geometry(c.first, c.last, &box)) << c.first;
+        EXPECT_DOUBLE_EQ(c.left, box.left) << c.first;
+        EXPECT_DOUBLE_EQ(c.top, box.top) << c.first;
+        EXPECT_DOUBLE_EQ(c.width, box.width) << c.first;
+        EXPECT_DOUBLE_EQ(c.height, box.height) << c.first;
+    }
+}
+
+TEST(workbook_geometry, the_default_font_and_default_width_set_the_column_width)
+{
+    struct {
+        const char* font;
+        const char* format;
+        double width;
+    } cases[] = {
+        {"<name val=\"Arial\"/><sz val=\"10\"/>", "", 48},                            // digit 7
+        {"<name val=\"Arial\"/><sz val=\"12\"/>", "", 60},                            // digit 9: 77 -> 80 pixels
+        {"<name val=\"Calibri\"/><sz val=\"11\"/>", " defaultColWidth=\"10\"", 52.5},  // 70 pixels
+        {"<name val=\"Calibri\"/><sz val=\"11\"/>", " baseColWidth=\"10\"", 60},       // 75 -> 80 pixels
+    };
+    for (auto& c : cases) {
+        part_map parts = with_styles("<sheetFormatPr defaultRowHeight=\"15\"" + std::string(c.format) +
+                                     "/><sheetData/>");
+        std::string& sheet_styles = parts["xl/styles.xml"];
+        size_t font = sheet_styles.find("<font>") + 6;
+        sheet_styles.replace(font, sheet_styles.find("</font>") - font, c.font);
+        workbook_package package = opened(parts);
+        range_box box;
+        ASSERT_TRUE(package.range_geometry("C3", "C3", &box));
+        EXPECT_DOUBLE_EQ(c.width, box.width) << c.font << c.format;
+    }
+}
+
+TEST(workbook_pictures, a_sheet_without_a_drawing_gets_one_in_its_place)
+{
+    workbook_package package = opened(minimal(
+        "<sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+        "footer=\"0.3\"/><tableParts count=\"0\"/>"));
+    ASSERT_TRUE(package.add_png_picture("PNG bytes", 60, 20, 30, 15));
+    part_map parts = saved(package);
+
+    EXPECT_EQ("PNG bytes", parts["xl/media/image1.png"]);
+    pugi::xml_document sheet = xml(parts["xl/worksheets/sheet1.xml"]);
+    pugi::xml_node drawing = sheet.document_element().child("drawing");
+    ASSERT_TRUE(drawing);
+    EXPECT_STREQ("tableParts", drawing.next_sibling().name());
+    EXPECT_STREQ("pageMargins", drawing.previous_sibling().name());
+    std::string sheet_rels = parts["xl/worksheets/_rels/sheet1.xml.rels"];
+    EXPECT_NE(std::string::npos, sheet_rels.find("Target=\"../drawings/drawing1.xml\""));
+    EXPECT_NE(std::string::npos, sheet_rels.find(std::string("Id=\"") + drawing.attribute("r:id").value()));
+    EXPECT_NE(std::string::npos, parts["xl/drawings/_rels/drawing1.xml.rels"].find("Target=\"../media/image1.png\""));
+    EXPECT_NE(std::string::npos, parts["[Content_Types].xml"].find("PartName=\"/xl/drawings/drawing1.xml\""));
+    EXPECT_NE(std::string::npos, parts["[Content_Types].xml"].find("Extension=\"png\""));
+
+    // 60 points from the left: column B (48 points) + 12; 20 from the top: row 2 + 5.
+    pugi::xml_document picture = xml(parts["xl/drawings/drawing1.xml"]);
+    pugi::xml_node from = picture.select_node("//xdr:from").node();
+    EXPECT_STREQ("1", from.child_value("xdr:col"));
+    EXPECT_STREQ("152400", from.child_value("xdr:colOff"));
+    EXPECT_STREQ("1", from.child_value("xdr:row"));
+    EXPECT_STREQ("63500", from.child_value("xdr:rowOff"));
+    pugi::xml_node to = picture.select_node("//xdr:to").node();
+    EXPECT_STREQ("1", to.child_value("xdr:col"));  // 90 points: still column B
+    EXPECT_STREQ("533400", to.child_value("xdr:colOff"));
+    EXPECT_STREQ("2", to.child_value("xdr:row"));  // 35 points: row 3 + 5
+    pugi::xml_node extent = picture.select_node("//a:ext").node();
+    EXPECT_STREQ("381000", extent.attribute("cx").value());
+    EXPECT_STREQ("190500", extent.attribute("cy").value());
+}
+
+TEST(workbook_pictures, pictures_without_a_size_are_refused)
+{
+    workbook_package package = opened(minimal());
+    EXPECT_FALSE(package.add_png_picture("PNG", 0, 0, -1, 10));
+    EXPECT_FALSE(package.add_png_picture("PNG", 0, 0, 10, 0));
+    EXPECT_FALSE(package.add_png_picture("", 0, 0, 10, 10));
+    EXPECT_EQ("Shapes.AddPicture", package.failure_operation());
+}

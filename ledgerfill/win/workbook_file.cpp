@@ -1,0 +1,219 @@
+#include "workbook_file.h"
+
+#include "gdiplus_owners.h"
+#include "package_sheet.h"
+#include "sheet_fill.h"
+#include "workbook_package.h"
+
+#include "win/app.h"
+#include "win/text.h"
+#include "win/unique_handle.h"
+
+#include <shellapi.h>
+
+#include <string>
+
+namespace {
+
+using unique_file = unique_handle<file_handle_traits>;
+
+// The system's words for an error code.
+std::wstring system_message(DWORD error)
+{
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message = length ? std::wstring(text, length) : std::wstring();
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+        message.pop_back();
+    wchar_t code[24];
+    swprintf(code, 24, L"0x%08lX", static_cast<unsigned long>(error));
+    return message.empty() ? code : message + L" (" + code + L")";
+}
+
+// "工作簿操作“…”失败!" and why: the file route's words for what the
+// application route says as "excel操作“…”失败!".
+void show_failure(const std::wstring& operation, const std::wstring& reason)
+{
+    app::message_box(L"\x5DE5\x4F5C\x7C3F\x64CD\x4F5C\x201C" + operation + L"\x201D\x5931\x8D25!\n" + reason);
+}
+
+bool read_whole(HANDLE file, std::string* bytes)
+{
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size) || size.QuadPart > 0x7FFFFFFF)
+        return false;
+    bytes->resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    for (size_t at = 0; at < bytes->size(); at += got) {
+        DWORD room = static_cast<DWORD>(std::min<size_t>(bytes->size() - at, 1u << 24));
+        if (!ReadFile(file, &(*bytes)[at], room, &got, nullptr) || got == 0)
+            return false;
+    }
+    return true;
+}
+
+// A temporary file beside the workbook, removed unless it was moved over it.
+class temporary_file {
+public:
+    explicit temporary_file(const std::wstring& beside)
+    {
+        size_t slash = beside.find_last_of(L"\\/");
+        std::wstring directory = slash == std::wstring::npos ? L"." : beside.substr(0, slash + 1);
+        wchar_t name[MAX_PATH];
+        if (GetTempFileNameW(directory.c_str(), L"lf", 0, name))
+            path_ = name;
+        else
+            error_ = GetLastError();
+    }
+    ~temporary_file()
+    {
+        if (!path_.empty())
+            DeleteFileW(path_.c_str());
+    }
+    temporary_file(const temporary_file&) = delete;
+    temporary_file& operator=(const temporary_file&) = delete;
+
+    // Writes the bytes and flushes them to the disk; 0 or the error.
+    DWORD write(const std::string& bytes)
+    {
+        if (path_.empty())
+            return error_;
+        unique_file file(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file)
+            return GetLastError();
+        DWORD written = 0;
+        for (size_t at = 0; at < bytes.size(); at += written) {
+            DWORD count = static_cast<DWORD>(std::min<size_t>(bytes.size() - at, 1u << 24));
+            if (!WriteFile(file.get(), bytes.data() + at, count, &written, nullptr) || written != count)
+                return GetLastError() ? GetLastError() : ERROR_DISK_FULL;
+        }
+        if (!FlushFileBuffers(file.get()))
+            return GetLastError();
+        return file.close() ? 0 : GetLastError();
+    }
+
+    // Moves the file over target; 0 or the error.
+    DWORD replace(const std::wstring& target)
+    {
+        if (!MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return GetLastError();
+        path_.clear();
+        return 0;
+    }
+
+private:
+    std::wstring path_;
+    DWORD error_ = 0;
+};
+
+// The picture file as PNG bytes, through GDI+.
+bool read_png(const char* path, std::string* png)
+{
+    using namespace Gdiplus;
+    using namespace Gdiplus::DllExports;
+    gdiplus_session gdiplus;
+    if (!gdiplus.started())
+        return false;
+    GpBitmap* loaded = nullptr;
+    if (GdipCreateBitmapFromFile(ansi_to_wide(path).c_str(), &loaded) != Ok)
+        return false;
+    unique_gdiplus_bitmap picture(loaded);
+    // The PNG encoder of GDI+.
+    UINT count = 0, size = 0;
+    if (GdipGetImageEncodersSize(&count, &size) != Ok || size == 0)
+        return false;
+    std::string room(size, '\0');
+    auto* encoders = reinterpret_cast<ImageCodecInfo*>(&room[0]);
+    if (GdipGetImageEncoders(count, size, encoders) != Ok)
+        return false;
+    const CLSID* png_encoder = nullptr;
+    for (UINT i = 0; i < count; ++i)
+        if (encoders[i].MimeType && lstrcmpiW(encoders[i].MimeType, L"image/png") == 0)
+            png_encoder = &encoders[i].Clsid;
+    IStream* stream = nullptr;
+    if (!png_encoder || CreateStreamOnHGlobal(nullptr, TRUE, &stream) != S_OK)
+        return false;
+    bool ok = GdipSaveImageToStream(picture.get(), stream, png_encoder, nullptr) == Ok;
+    HGLOBAL memory = nullptr;
+    if (ok && GetHGlobalFromStream(stream, &memory) == S_OK) {
+        STATSTG about = {};
+        ok = stream->Stat(&about, STATFLAG_NONAME) == S_OK && about.cbSize.QuadPart > 0;
+        if (ok) {
+            const char* bytes = static_cast<const char*>(GlobalLock(memory));
+            ok = bytes != nullptr;
+            if (ok) {
+                png->assign(bytes, static_cast<size_t>(about.cbSize.QuadPart));
+                GlobalUnlock(memory);
+            }
+        }
+    } else {
+        ok = false;
+    }
+    stream->Release();
+    return ok;
+}
+
+void show_to_user(const std::wstring& path)
+{
+    SHELLEXECUTEINFOW open = {sizeof open};
+    open.fMask = SEE_MASK_FLAG_NO_UI;
+    open.lpVerb = L"open";
+    open.lpFile = path.c_str();
+    open.nShow = SW_SHOWNORMAL;
+    ShellExecuteExW(&open);  // nothing to open it with: the sheet stays saved
+}
+
+}  // namespace
+
+workbook_file_result fill_workbook_file(const std::string& path, const sheet_request& request,
+                                        const program_entry* first_program)
+{
+    std::wstring wide_path = ansi_to_wide(path);
+    workbook_package package;
+    {
+        // Content decides, not the name: read it as it is, sharing with whoever has it open.
+        unique_file look(CreateFileW(wide_path.c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        std::string bytes;
+        if (!look || !read_whole(look.get(), &bytes) || !package.open(std::move(bytes)))
+            return workbook_file_result::not_a_package;
+    }
+
+    // The workbook is held, readable by others only, until the new one replaces it.
+    DWORD attributes = GetFileAttributesW(wide_path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        show_failure(L"Workbooks.Open", system_message(ERROR_ACCESS_DENIED));
+        return workbook_file_result::failed;
+    }
+    unique_file held(CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!held) {
+        show_failure(L"Workbooks.Open", system_message(GetLastError()));
+        return workbook_file_result::failed;
+    }
+
+    package_sheet target(
+        package, [](const char* text) { return wide_to_utf8(ansi_to_wide(text)); }, read_png);
+    std::string saved;
+    if (!fill_sheet(target, request, first_program) || !package.save(&saved)) {
+        show_failure(utf8_to_wide(package.failure_operation()), utf8_to_wide(package.failure_reason()));
+        return workbook_file_result::failed;
+    }
+
+    temporary_file next(wide_path);
+    DWORD error = next.write(saved);
+    held.reset();
+    if (!error)
+        error = next.replace(wide_path);
+    if (error) {
+        show_failure(L"Workbook.Save", system_message(error));
+        return workbook_file_result::failed;
+    }
+    show_to_user(wide_path);
+    return workbook_file_result::filled;
+}

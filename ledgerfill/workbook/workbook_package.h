@@ -1,0 +1,78 @@
+// A workbook file (Office Open XML package) filled in place of the
+// spreadsheet application: the first worksheet's cells, frames, geometry and
+// pictures. Platform-free: the package comes in and goes out as bytes.
+#pragma once
+
+#include "sheet.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+// The limits of a worksheet.
+constexpr int32_t sheet_rows = 1048576;
+constexpr int32_t sheet_columns = 16384;
+
+struct cell_position {
+    int32_t row = 0, column = 0;  // 1-based
+};
+
+// Reads an A1-style reference ("C7", "$AB$7"); false when it names no cell of
+// a worksheet.
+bool parse_cell_reference(const char* text, cell_position* cell);
+
+// Whether the bytes start like a zip file, the container of every workbook
+// package (a legacy .xls and an encrypted package are compound files).
+bool looks_like_zip(const std::string& bytes);
+
+class workbook_package {
+public:
+    workbook_package();
+    ~workbook_package();
+    workbook_package(const workbook_package&) = delete;
+    workbook_package& operator=(const workbook_package&) = delete;
+    workbook_package(workbook_package&&) noexcept;
+    workbook_package& operator=(workbook_package&&) noexcept;
+
+    // Reads a package and finds its first worksheet in the workbook's sheet
+    // order. False (with failure()) when the bytes are not a workbook package
+    // with a worksheet that can be read.
+    bool open(std::string bytes);
+
+    // Writes a UTF-8 text as the cell's text, keeping its style; an empty text
+    // empties the cell.
+    bool write_cell_text(int32_t row, int32_t column, const std::string& text);
+    // A frame around the range (BorderAround of the application): weight 1
+    // hairline, 2 thin, -4138 medium, 4 thick; black.
+    bool frame_range(const char* first_cell, const char* last_cell, int16_t weight);
+    // Left, Top, Width and Height of the range in points.
+    bool range_geometry(const char* first_cell, const char* last_cell, range_box* box);
+    // Embeds a PNG picture at the given place and size in points, moving
+    // with the cells it starts in.
+    bool add_png_picture(const std::string& png, double left, double top, double width, double height);
+
+    // The whole package with the changes: parts that were not changed are
+    // copied as they were stored.
+    bool save(std::string* bytes);
+
+    // Records a failure of the caller's own part of an operation.
+    bool refuse(const std::string& operation, const std::string& reason);
+
+    // After a false result: which operation failed and why (UTF-8).
+    const std::string& failure_operation() const { return failure_operation_; }
+    const std::string& failure_reason() const { return failure_reason_; }
+
+    // The part name of the first worksheet ("xl/worksheets/sheet1.xml").
+    const std::string& worksheet_part() const;
+
+private:
+    struct parts;
+    bool fail(const std::string& operation, const std::string& reason);
+
+    std::unique_ptr<parts> parts_;
+    std::string failure_operation_;
+    std::string failure_reason_;
+};
