@@ -33,6 +33,11 @@ fi
 
 sudo_() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# apt's own output goes to a log, shown only when no verified tarball arrives:
+# apt reports errors for files beside the one that counts (see below).
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
 if ! apt-cache showsrc "$package" 2>/dev/null | grep -q "^Package: $package\$"; then
   sources=/etc/apt/sources.list.d/camtools-deb-src.sources
   if [ ! -f "$sources" ]; then
@@ -45,14 +50,15 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
   fi
-  sudo_ apt-get update -qq >&2 || true
+  sudo_ apt-get update -qq >>"$log" 2>&1 || true
 fi
 
 # apt may fail on the Debian tarball beside it while the original arrives:
 # what counts is a verified original tarball.
 rm -f "$cache"/${package}_*
-(cd "$cache" && apt-get source --download-only "$package" >&2) || true
+(cd "$cache" && apt-get source --download-only "$package" >>"$log" 2>&1) || true
 if ! orig=$(verified_orig); then
+  cat "$log" >&2
   echo "fetch-debian-source: no verified $package source tarball arrived in $cache" >&2
   exit 1
 fi

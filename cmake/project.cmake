@@ -75,7 +75,7 @@ function(native_library target)
 endfunction()
 
 # Windows binary that ships: static runtimes, a version resource, exports from
-# its .def file, and a check of its export and import tables.
+# its .def file; release/CMakeLists.txt makes what ships of it and checks that.
 #   add_deliverable(name DLL|EXE DESCRIPTION text [DEF file] SOURCES ... [LIBS ...])
 function(add_deliverable name kind)
   cmake_parse_arguments(D "" "DESCRIPTION;DEF" "SOURCES;LIBS" ${ARGN})
@@ -95,12 +95,9 @@ function(add_deliverable name kind)
     link_library_entry(${name})
   endif()
   target_link_libraries(${name} PRIVATE ${D_LIBS})
-  install(TARGETS ${name} RUNTIME DESTINATION bin LIBRARY DESTINATION bin)
-  if(BUILD_TESTING)
-    add_test(NAME binary_tables.${name}
-             COMMAND ${DEBIAN_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/check_binary.py
-                     $<TARGET_FILE:${name}> ${D_DEF})
-  endif()
+  # release/ ships it stripped, with import libraries made from its .def.
+  set_property(GLOBAL APPEND PROPERTY CAMTOOLS_DELIVERABLES ${name})
+  set_target_properties(${name} PROPERTIES CAMTOOLS_DEF "${D_DEF}")
 endfunction()
 
 # Windows program or DLL used only by tests; it never goes to dist/.
@@ -133,7 +130,15 @@ function(add_wine_test name)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES LABELS wine)
+  needs_wine_environment(${name})
+endfunction()
+
+# Tests that run Windows programs: labelled wine, and run only inside the test
+# Wine environment (scripts/wine-env.sh). Outside it the test wine_environment
+# fails, saying what to do, and these are not run.
+function(needs_wine_environment)
+  set_property(TEST ${ARGN} APPEND PROPERTY LABELS wine)
+  set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED wine_environment)
 endfunction()
 
 # GoogleTest program for the platform-free logic, built for Linux.
@@ -141,14 +146,17 @@ function(add_native_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest_main ${T_LIBS})
-  gtest_discover_tests(${name} TEST_PREFIX "${name}." PROPERTIES LABELS native)
+  # Parameterised cases are named by their name generators, never by the
+  # bytes of their parameter.
+  gtest_discover_tests(${name} TEST_PREFIX "${name}." NO_PRETTY_VALUES PROPERTIES LABELS native)
 endfunction()
 
 # libFuzzer target for input the library does not control, native clang build
-# only; ctest runs it for a short fixed number of runs (FUZZ_RUNS), a benchmark
-# or a developer longer:  build/native/bin/<name> -runs=1000000
+# only; ctest runs it for a short number of runs: FUZZ_RUNS from the
+# environment when the test runs, else this cache variable's. A benchmark or a
+# developer runs it longer:  build/native/bin/<name> -runs=1000000
 # CORPUS: a directory of seed inputs the runs start from.
-set(FUZZ_RUNS 20000 CACHE STRING "runs of each fuzz target in the test run")
+set(FUZZ_RUNS 20000 CACHE STRING "runs of each fuzz target when the environment sets no FUZZ_RUNS")
 function(add_fuzz_target name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(WINDOWS_BUILD OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -164,7 +172,8 @@ function(add_fuzz_target name)
     set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus ${F_CORPUS})
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   endif()
-  add_test(NAME fuzz.${name} COMMAND ${name} -runs=${FUZZ_RUNS} -seed=1
-                                -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/ ${corpus})
+  add_test(NAME fuzz.${name}
+           COMMAND sh -c "prefix=$1; shift; exec \"$0\" -runs=\"\${FUZZ_RUNS:-${FUZZ_RUNS}}\" -seed=1 -artifact_prefix=\"$prefix\" \"\$@\""
+                   $<TARGET_FILE:${name}> ${CMAKE_CURRENT_BINARY_DIR}/ ${corpus})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "loaded_library.h"
+#include "message_box_catcher.h"
 
 #include <windows.h>
 
@@ -15,3 +16,21 @@ struct demo_part {
 
 // Loads a library from the demo's directory; prints why when it cannot.
 loaded_library demo_load(const std::string& bin_dir, const char* library);
+
+// While it lives, the message boxes the calling thread shows (the libraries'
+// own) are closed with OK, so that the demo never waits for a user; at its end
+// it prints what they said.
+class boxes_printed {
+public:
+    boxes_printed() = default;
+    ~boxes_printed();
+    boxes_printed(const boxes_printed&) = delete;
+    boxes_printed& operator=(const boxes_printed&) = delete;
+
+private:
+    message_box_catcher catcher_;
+};
+
+// Announces a call made to fail on purpose, so that its message reads as what
+// the demo shows and not as a fault of the demo.
+void deliberate_failure(const char* what);

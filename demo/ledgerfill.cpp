@@ -6,8 +6,6 @@
 #include "demo.h"
 
 #include "../ledgerfill/include/ledgerfill.h"
-#include "test_files.h"
-#include "win/text.h"
 
 #include <objbase.h>
 
@@ -21,26 +19,13 @@
 
 namespace {
 
-// Closes the library's message boxes, printing what they said, so that the
-// demo never waits for a user.
-thread_local HHOOK box_hook = nullptr;
-
-LRESULT CALLBACK close_boxes(int code, WPARAM wparam, LPARAM lparam)
+bool write_file_bytes(const std::string& path, const std::string& bytes)
 {
-    HWND window = reinterpret_cast<HWND>(wparam);
-    char class_name[16] = {};
-    if ((code == HCBT_ACTIVATE || code == HCBT_DESTROYWND) && GetClassNameA(window, class_name, sizeof class_name) &&
-        std::strcmp(class_name, "#32770") == 0) {
-        if (code == HCBT_ACTIVATE) {
-            PostMessageA(window, WM_COMMAND, IDOK, 0);
-        } else {
-            char caption[128] = {}, text[1024] = {};
-            GetWindowTextA(window, caption, sizeof caption);
-            GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
-            std::printf("  message box [%s]: %s\n", ansi_to_utf8(caption).c_str(), ansi_to_utf8(text).c_str());
-        }
-    }
-    return CallNextHookEx(box_hook, code, wparam, lparam);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
 }
 
 // Where the add-on leaves the part picture for the sheet.
@@ -209,7 +194,7 @@ void run(const std::string& bin_dir, const std::string& out_dir)
     std::printf("  template %s: %lld bytes\n", workbook.c_str(), file_size(workbook));
     CreateDirectoryA("D:\\tq_conf", nullptr);
     CreateDirectoryA(picture_dir, nullptr);
-    if (!write_file(picture_path, part_picture_bmp()))
+    if (!write_file_bytes(picture_path, part_picture_bmp()))
         std::printf("  cannot write %s\n", picture_path);
     print_picture_file("before the fill");
     auto request = std::make_unique<sheet_request>();
@@ -217,16 +202,21 @@ void run(const std::string& bin_dir, const std::string& out_dir)
     std::vector<program_entry> programs;
     fill_programs(programs);
 
-    box_hook = SetWindowsHookExA(WH_CBT, close_boxes, nullptr, GetCurrentThreadId());
-    excel_file_2010(request.get(), programs.data());
+    {
+        boxes_printed boxes;
+        excel_file_2010(request.get(), programs.data());
+    }
     std::printf("  excel_file_2010(\"%s\", %u programs) returned\n", workbook.c_str(),
                 static_cast<unsigned>(programs.size()));
     print_picture_file("after the fill");
     std::printf("  filled workbook %s: %lld bytes\n", workbook.c_str(), file_size(workbook));
     std::string missing = out_dir + "\\no such sheet.xlsx";
     SET_TEXT(request->workbook_path, missing.c_str());
-    excel_file_2010(request.get(), programs.data());
-    UnhookWindowsHookEx(box_hook);
+    deliberate_failure("excel_file_2010 with a workbook path that does not exist");
+    {
+        boxes_printed boxes;
+        excel_file_2010(request.get(), programs.data());
+    }
 
     if (com)
         CoUninitialize();

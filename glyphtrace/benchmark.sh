@@ -4,6 +4,13 @@
 #   glyphtrace/benchmark.sh [RUNS] [NATIVE_BUILD_DIR]
 # The native build (clang, -DSANITIZE=ON) must exist; the default is build/native.
 set -euo pipefail
+usage="usage: glyphtrace/benchmark.sh [RUNS] [NATIVE_BUILD_DIR]"
+case "${1:-}" in -h|--help) echo "$usage"; exit 0 ;; esac
+if [ $# -gt 2 ] || { [ $# -ge 1 ] && ! [[ $1 =~ ^[1-9][0-9]*$ ]]; }; then
+  echo "benchmark.sh: RUNS must be a positive number and at most two arguments given: $*" >&2
+  echo "$usage" >&2
+  exit 2
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-2000000}
 build=${2:-$root/build/native}

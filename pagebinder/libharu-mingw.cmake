@@ -6,11 +6,16 @@ include(ExternalProject)
 include(${CMAKE_SOURCE_DIR}/cmake/debian-source.cmake)
 debian_source_tarball(libharu LIBHARU_TARBALL)
 
+# fetch-debian-source.sh checked the tarball against its .dsc; the build
+# checks that same sum again before it unpacks.
+file(SHA256 ${LIBHARU_TARBALL} LIBHARU_TARBALL_SHA256)
+
 set(mingw_root /usr/i686-w64-mingw32)
 set(libharu_prefix ${CMAKE_BINARY_DIR}/libharu-mingw)
 set(libharu_library ${libharu_prefix}/install/lib/libhpdfs.a)
 ExternalProject_Add(libharu_mingw
   URL ${LIBHARU_TARBALL}
+  URL_HASH SHA256=${LIBHARU_TARBALL_SHA256}
   DOWNLOAD_EXTRACT_TIMESTAMP TRUE
   PREFIX ${libharu_prefix}
   CMAKE_ARGS

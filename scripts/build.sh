@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Builds the deliverables into dist/ (binaries in dist/bin, C headers in
-# dist/include) and runs the demo, a 32-bit example caller, under Wine.
+# Builds the release into dist/ and runs the demo, a 32-bit example caller,
+# under Wine:
+#   dist/bin      the deliverables, stripped      dist/debug    their debug files
+#   dist/include  the C headers                   dist/lib      import libraries
+#   dist/docs     deploying.md                    dist/SHA256SUMS
+#   dist/camtools-<version>-win32.zip             all of it but dist/debug
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+case "$#:${1:-}" in
+  0:) ;;
+  1:-h|1:--help) echo "usage: scripts/build.sh   (no arguments; see the README)"; exit 0 ;;
+  *) echo "build.sh: unknown arguments: $*" >&2; echo "usage: scripts/build.sh   (no arguments; see the README)" >&2; exit 2 ;;
+esac
+
 bash scripts/setup.sh
-cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release -DMODULES= \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+# shellcheck source=build-trees.sh
+source scripts/build-trees.sh
+configure_win_tree
 cmake --build build/win -j "$(nproc)"
 rm -rf dist build/demo
 cmake --install build/win --prefix dist >/dev/null
@@ -18,11 +29,9 @@ demo=$root/build/demo
 mkdir -p "$demo"
 mv dist/demo/camtools_demo.exe "$demo/" && rmdir dist/demo
 cp dist/bin/* "$demo/"
-for double in excel_double.dll; do
-  [ -f "build/win/bin/$double" ] && cp "build/win/bin/$double" "$demo/"
-done
-echo "build: deliverables in $root/dist/bin:"
-ls -l dist/bin
+[ -f build/win/bin/libugui_double.dll ] && cp build/win/bin/libugui_double.dll "$demo/libugui.dll"
+echo "build: the release in $root/dist:"
+(cd dist && ls -l ./*.zip && sha256sum -c --quiet SHA256SUMS && ls -l bin debug lib)
 
 # shellcheck source=wine-env.sh
 source scripts/wine-env.sh

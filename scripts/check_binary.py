@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
 """Checks a built Windows binary's export and import tables.
 
-usage: check_binary.py BINARY [DEF_FILE]
+usage: check_binary.py [--version V] [--shipped DEBUG_FILE] BINARY [DEF_FILE]
 
 Fails when an export of the .def file is missing, when any export is
 decorated (stdcall "@N" or C++ "?" names), when the binary imports a DLL
-that is not part of Windows itself, or when it carries no version resource.
+that is not part of Windows itself, or when it carries no version resource
+(or, with --version, one that does not name version V). With --shipped it
+also fails when the binary still carries debug sections or its debug link
+does not name DEBUG_FILE and its checksum.
 """
+import argparse
 import os
 import re
 import subprocess
 import sys
+import zlib
 
 # DLLs every Windows installation carries; anything else would have to ship.
 SYSTEM_DLLS = {
@@ -39,15 +44,47 @@ def def_exports(path):
     return names
 
 
-def objdump(flag, binary):
+def objdump(*args):
     env = dict(os.environ, LC_ALL="C")  # the tables are parsed in English
-    return subprocess.run(["i686-w64-mingw32-objdump", flag, binary],
+    return subprocess.run(["i686-w64-mingw32-objdump", *args],
                           check=True, capture_output=True, text=True, env=env).stdout
 
 
+def version_strings(data):
+    """The values of the version resource's string table, by key."""
+    text = data.decode("utf-16-le", errors="replace")  # .rsrc is 4-aligned
+    return dict(re.findall(r"(FileVersion|ProductVersion)\x00+([^\x00]*)\x00", text))
+
+
+def shipping_failures(binary, debug_file):
+    """A stripped binary whose debug link names `debug_file` and its CRC."""
+    sections = re.findall(r"^\s*\d+\s+(\S+)", objdump("-h", binary), re.M)
+    failures = [f"carries debug section {s}" for s in sections if s.startswith(".debug")]
+    if ".gnu_debuglink" not in sections:
+        return failures + ["has no .gnu_debuglink to its debug file"]
+    # objdump -s: " address  hex words  text" lines; the link is the file's
+    # name, NUL padding to 4 bytes, then the file's CRC-32, little-endian.
+    hex_words = re.findall(r"^ [0-9a-f]+ ((?:[0-9a-f]{2,8} ?)+)", objdump("-s", "-j", ".gnu_debuglink", binary), re.M)
+    link = bytes.fromhex("".join(hex_words).replace(" ", ""))
+    name, crc = link.split(b"\0", 1)[0].decode(errors="replace"), int.from_bytes(link[-4:], "little")
+    if name != os.path.basename(debug_file):
+        failures.append(f"debug link names {name!r}, not {os.path.basename(debug_file)!r}")
+    with open(debug_file, "rb") as f:
+        if zlib.crc32(f.read()) != crc:
+            failures.append(f"debug link's CRC does not match {debug_file}")
+    return failures
+
+
 def main():
-    binary = sys.argv[1]
-    wanted = def_exports(sys.argv[2]) if len(sys.argv) > 2 and sys.argv[2] else []
+    parser = argparse.ArgumentParser(description="Checks a built Windows binary's tables.")
+    parser.add_argument("--version", help="the version every version string must name")
+    parser.add_argument("--shipped", metavar="DEBUG_FILE",
+                        help="the binary as it ships: stripped, linked to DEBUG_FILE")
+    parser.add_argument("binary")
+    parser.add_argument("def_file", nargs="?")
+    args = parser.parse_args()
+    binary = args.binary
+    wanted = def_exports(args.def_file) if args.def_file else []
     dump = objdump("-p", binary)
     failures = []
     if "file format pei-i386" not in objdump("-f", binary):
@@ -75,6 +112,13 @@ def main():
     for key in ("VS_VERSION_INFO", "FileDescription", "FileVersion", "ProductVersion"):
         if key.encode("utf-16-le") not in data:
             failures.append(f"version resource lacks {key}")
+    if args.version:
+        versions = version_strings(data)
+        for key in ("FileVersion", "ProductVersion"):
+            if versions.get(key) != args.version:
+                failures.append(f"{key} is {versions.get(key)!r}, not {args.version!r}")
+    if args.shipped:
+        failures += shipping_failures(binary, args.shipped)
     for dll in imports:
         if dll not in SYSTEM_DLLS:
             failures.append(f"imports {dll}, which is not a Windows system DLL")

@@ -3,21 +3,38 @@
 # UndefinedBehaviorSanitizer, fuzz targets for a fixed number of runs and
 # clang-tidy's checks, then the real Windows binaries under Wine in a private
 # prefix.
-#   scripts/test.sh            everything
-#   scripts/test.sh native     native tests only
-#   scripts/test.sh wine       Windows build and Wine tests only
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-what=${1:-all}
+
+usage() {
+  cat <<'USAGE'
+usage: scripts/test.sh [all|native|wine]
+  all      everything (the default)
+  native   native tests and fuzz targets only (build/native)
+  wine     Windows build and the tests under Wine only (build/win)
+environment: FUZZ_RUNS=N   runs of each fuzz target (default 20000)
+USAGE
+}
+case "$#:${1:-}" in
+  0:) what=all ;;
+  1:all|1:native|1:wine) what=$1 ;;
+  1:-h|1:--help) usage; exit 0 ;;
+  *) echo "test.sh: unknown arguments: $*" >&2; usage >&2; exit 2 ;;
+esac
+if [ -n "${FUZZ_RUNS:-}" ] && ! [[ $FUZZ_RUNS =~ ^[0-9]+$ ]]; then
+  echo "test.sh: FUZZ_RUNS must be a number of runs, not '$FUZZ_RUNS'" >&2
+  exit 2
+fi
 jobs=$(nproc)
 
 bash scripts/setup.sh
+# shellcheck source=build-trees.sh
+source scripts/build-trees.sh
 
 status=0
 if [ "$what" = all ] || [ "$what" = native ]; then
-  cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DMODULES= \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  configure_native_tree
   cmake --build build/native -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
@@ -31,11 +48,12 @@ if [ "$what" = all ] || [ "$what" = native ]; then
     echo "test: clang-tidy found faults (build/native/clang-tidy.log)"
     status=1
   fi
+  # The commands themselves: a wrong argument must never look like a pass.
+  bash scripts/tests/argument_checks.sh build/native || status=1
 fi
 
 if [ "$what" = all ] || [ "$what" = wine ]; then
-  cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release -DMODULES= \
-        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+  configure_win_tree
   cmake --build build/win -j "$jobs"
   # shellcheck source=wine-env.sh
   source scripts/wine-env.sh

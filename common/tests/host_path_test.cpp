@@ -8,6 +8,7 @@
 namespace {
 
 struct cut_case {
+    const char* name; // of the test case
     const char* path;
     const char* expected;
     size_t position;
@@ -26,17 +27,18 @@ TEST_P(CutFileName, CutsAtTheLastSeparatorAfterTheFirstCharacter)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Paths, CutFileName,
-    testing::Values(cut_case{"C:\\apps\\cam\\bin\\host.exe", "C:\\apps\\cam\\bin", 15},
-                    cut_case{"D:\\host.exe", "D:", 2},
-                    cut_case{"host.exe", "host.exe", 0},
-                    cut_case{"\\host.exe", "\\host.exe", 0},  // first character never examined
-                    cut_case{"\\\\", "\\", 1},
-                    cut_case{"\\", "\\", 0},
-                    cut_case{"", "", 0},
-                    cut_case{"C:\\dir\\", "C:\\dir", 6},
+    testing::Values(cut_case{"DeepPath", "C:\\apps\\cam\\bin\\host.exe", "C:\\apps\\cam\\bin", 15},
+                    cut_case{"DriveRoot", "D:\\host.exe", "D:", 2},
+                    cut_case{"NoSeparator", "host.exe", "host.exe", 0},
+                    cut_case{"SeparatorFirstOnly", "\\host.exe", "\\host.exe", 0},  // first character never examined
+                    cut_case{"TwoSeparators", "\\\\", "\\", 1},
+                    cut_case{"OneSeparator", "\\", "\\", 0},
+                    cut_case{"Empty", "", "", 0},
+                    cut_case{"TrailingSeparator", "C:\\dir\\", "C:\\dir", 6},
                     // "\x95\x5C" is one GBK character whose trail byte is a backslash
-                    cut_case{"D:\\a\x95\\b.exe", "D:", 2},
-                    cut_case{"D:\\\xC4\xA3\xB0\xE5\\nx.exe", "D:\\\xC4\xA3\xB0\xE5", 7}));
+                    cut_case{"GbkTrailByteIsBackslash", "D:\\a\x95\\b.exe", "D:", 2},
+                    cut_case{"GbkDirectory", "D:\\\xC4\xA3\xB0\xE5\\nx.exe", "D:\\\xC4\xA3\xB0\xE5", 7}),
+    [](const testing::TestParamInfo<cut_case>& info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST(HostDirectory, FailedQueryAndOverlongDirectoryGiveEmptyText)

@@ -10,7 +10,7 @@
 #ifndef GLYPHTRACE_H
 #define GLYPHTRACE_H
 
-#include <stddef.h>
+#include "camtools_abi.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -30,28 +30,18 @@ struct font_point {
    contour. Returns 1 when the outline was read (a character without outline
    gives no record), 0 after a refused argument or an unreadable outline; a
    message box has then told the user. *point_count is 0 on every failure. */
-int get_true_font_data(const char* char_text, const char* face_name, double height, double width_ratio,
-                       struct font_point* points, int* point_count);
+int CAMTOOLS_CALL get_true_font_data(const char* char_text, const char* face_name, double height,
+                                     double width_ratio, struct font_point* points, int* point_count);
 
 #ifdef __cplusplus
 }
 #endif
 
-#ifdef __cplusplus
-#define GLYPHTRACE_ASSERT(cond, what) static_assert(cond, what)
-#else
-#define GLYPHTRACE_ASSERT(cond, what) _Static_assert(cond, what)
-#endif
-#define GLYPHTRACE_AT(type, field, offset) \
-    GLYPHTRACE_ASSERT(offsetof(struct type, field) == (offset), #type "." #field " at " #offset)
-
-GLYPHTRACE_ASSERT(sizeof(struct font_point) == 32, "font_point is 32 bytes");
-GLYPHTRACE_AT(font_point, is_start, 0);
-GLYPHTRACE_AT(font_point, x, 8);
-GLYPHTRACE_AT(font_point, y, 16);
-GLYPHTRACE_AT(font_point, z, 24);
-
-#undef GLYPHTRACE_AT
-#undef GLYPHTRACE_ASSERT
+/* The layout checks. */
+CAMTOOLS_SIZE_CHECK(glyphtrace, font_point, 32);
+CAMTOOLS_OFFSET_CHECK(glyphtrace, font_point, is_start, 0);
+CAMTOOLS_OFFSET_CHECK(glyphtrace, font_point, x, 8);
+CAMTOOLS_OFFSET_CHECK(glyphtrace, font_point, y, 16);
+CAMTOOLS_OFFSET_CHECK(glyphtrace, font_point, z, 24);
 
 #endif

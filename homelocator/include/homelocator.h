@@ -2,13 +2,15 @@
 #ifndef HOMELOCATOR_H
 #define HOMELOCATOR_H
 
+#include "camtools_abi.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* Writes the host executable's directory, without a trailing backslash, as a
    NUL-terminated ANSI string into `directory` (at least 255 bytes). Returns 0. */
-int get_ug_path(char* directory);
+int CAMTOOLS_CALL get_ug_path(char* directory);
 
 #ifdef __cplusplus
 }

@@ -12,8 +12,9 @@
 #ifndef LEDGERFILL_H
 #define LEDGERFILL_H
 
-#include <stddef.h>
 #include <stdint.h>
+
+#include "camtools_abi.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -122,110 +123,102 @@ struct program_entry {
 /* Fills the workbook request->workbook_path names and leaves the spreadsheet
    application running and visible with it. Returns nothing; problems are
    shown in message boxes. Needs COM initialised on the calling thread. */
-void excel_file_2010(const struct sheet_request* request, const struct program_entry* first_program);
+void CAMTOOLS_CALL excel_file_2010(const struct sheet_request* request, const struct program_entry* first_program);
 
 #ifdef __cplusplus
 }
 #endif
 
 /* The layout checks. */
-#ifdef __cplusplus
-#define LEDGERFILL_ASSERT(cond, what) static_assert(cond, what)
-#else
-#define LEDGERFILL_ASSERT(cond, what) _Static_assert(cond, what)
-#endif
-#define LEDGERFILL_AT(type, field, offset) \
-    LEDGERFILL_ASSERT(offsetof(struct type, field) == (offset), #type "." #field " at " #offset)
 
-LEDGERFILL_ASSERT(sizeof(struct header_item) == 12, "header_item is 12 bytes");
-LEDGERFILL_AT(header_item, enabled, 0);
-LEDGERFILL_AT(header_item, row, 4);
-LEDGERFILL_AT(header_item, column, 8);
+CAMTOOLS_SIZE_CHECK(ledgerfill, header_item, 12);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, header_item, enabled, 0);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, header_item, row, 4);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, header_item, column, 8);
 
-LEDGERFILL_ASSERT(sizeof(struct sheet_request) == 4888, "sheet_request is 4888 bytes");
-LEDGERFILL_AT(sheet_request, picture_wanted, 0);
-LEDGERFILL_AT(sheet_request, header_items, 4);
-LEDGERFILL_AT(sheet_request, border_weight, 316);
-LEDGERFILL_AT(sheet_request, first_row, 320);
-LEDGERFILL_AT(sheet_request, reserved_324, 324);
-LEDGERFILL_AT(sheet_request, group_name_column, 328);
-LEDGERFILL_AT(sheet_request, time_as_hours, 332);
-LEDGERFILL_AT(sheet_request, picture_trimmed, 336);
-LEDGERFILL_AT(sheet_request, header_text_0, 340);
-LEDGERFILL_AT(sheet_request, header_text_1, 596);
-LEDGERFILL_AT(sheet_request, header_text_14, 724);
-LEDGERFILL_AT(sheet_request, header_text_15, 980);
-LEDGERFILL_AT(sheet_request, header_text_2, 1060);
-LEDGERFILL_AT(sheet_request, header_text_3, 1193);
-LEDGERFILL_AT(sheet_request, header_text_4, 1705);
-LEDGERFILL_AT(sheet_request, header_text_5, 2217);
-LEDGERFILL_AT(sheet_request, header_text_6, 2350);
-LEDGERFILL_AT(sheet_request, header_text_7, 2483);
-LEDGERFILL_AT(sheet_request, header_text_8, 2563);
-LEDGERFILL_AT(sheet_request, header_text_9, 2819);
-LEDGERFILL_AT(sheet_request, header_text_10, 3075);
-LEDGERFILL_AT(sheet_request, header_text_11, 3208);
-LEDGERFILL_AT(sheet_request, header_text_12, 3288);
-LEDGERFILL_AT(sheet_request, header_text_16, 3368);
-LEDGERFILL_AT(sheet_request, header_text_17, 3448);
-LEDGERFILL_AT(sheet_request, header_text_18, 3528);
-LEDGERFILL_AT(sheet_request, header_text_19, 3608);
-LEDGERFILL_AT(sheet_request, header_text_20, 3638);
-LEDGERFILL_AT(sheet_request, header_text_21, 3668);
-LEDGERFILL_AT(sheet_request, header_text_13, 3698);
-LEDGERFILL_AT(sheet_request, header_text_22, 3778);
-LEDGERFILL_AT(sheet_request, header_text_23, 3858);
-LEDGERFILL_AT(sheet_request, header_text_24, 3938);
-LEDGERFILL_AT(sheet_request, header_text_25, 4018);
-LEDGERFILL_AT(sheet_request, workbook_path, 4098);
-LEDGERFILL_AT(sheet_request, column_codes, 4610);
-LEDGERFILL_AT(sheet_request, picture_first_cell, 4690);
-LEDGERFILL_AT(sheet_request, picture_last_cell, 4770);
-LEDGERFILL_AT(sheet_request, reserved_4850, 4850);
-LEDGERFILL_AT(sheet_request, level_base, 4856);
-LEDGERFILL_AT(sheet_request, e_addend, 4864);
-LEDGERFILL_AT(sheet_request, x_addend, 4872);
-LEDGERFILL_AT(sheet_request, y_addend, 4880);
+CAMTOOLS_SIZE_CHECK(ledgerfill, sheet_request, 4888);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, picture_wanted, 0);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_items, 4);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, border_weight, 316);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, first_row, 320);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, reserved_324, 324);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, group_name_column, 328);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, time_as_hours, 332);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, picture_trimmed, 336);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_0, 340);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_1, 596);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_14, 724);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_15, 980);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_2, 1060);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_3, 1193);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_4, 1705);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_5, 2217);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_6, 2350);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_7, 2483);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_8, 2563);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_9, 2819);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_10, 3075);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_11, 3208);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_12, 3288);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_16, 3368);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_17, 3448);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_18, 3528);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_19, 3608);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_20, 3638);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_21, 3668);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_13, 3698);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_22, 3778);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_23, 3858);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_24, 3938);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, header_text_25, 4018);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, workbook_path, 4098);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, column_codes, 4610);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, picture_first_cell, 4690);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, picture_last_cell, 4770);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, reserved_4850, 4850);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, level_base, 4856);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, e_addend, 4864);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, x_addend, 4872);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, sheet_request, y_addend, 4880);
 
-LEDGERFILL_AT(program_entry, reserved_0, 0);
-LEDGERFILL_AT(program_entry, group_name, 4);
-LEDGERFILL_AT(program_entry, text_b, 132);
-LEDGERFILL_AT(program_entry, text_5, 516);
-LEDGERFILL_AT(program_entry, text_c, 1016);
-LEDGERFILL_AT(program_entry, text_g, 1144);
-LEDGERFILL_AT(program_entry, tool_number, 1400);
-LEDGERFILL_AT(program_entry, reserved_1404, 1404);
-LEDGERFILL_AT(program_entry, tool_diameter, 1408);
-LEDGERFILL_AT(program_entry, corner_radius, 1416);
-LEDGERFILL_AT(program_entry, value_f, 1424);
-LEDGERFILL_AT(program_entry, value_t, 1432);
-LEDGERFILL_AT(program_entry, value_n, 1440);
-LEDGERFILL_AT(program_entry, value_m, 1448);
-LEDGERFILL_AT(program_entry, value_p, 1456);
-LEDGERFILL_AT(program_entry, value_o, 1464);
-LEDGERFILL_AT(program_entry, value_h, 1472);
-LEDGERFILL_AT(program_entry, value_i, 1480);
-LEDGERFILL_AT(program_entry, level, 1488);
-LEDGERFILL_AT(program_entry, machining_minutes, 1496);
-LEDGERFILL_AT(program_entry, number_z, 1504);
-LEDGERFILL_AT(program_entry, flag_1, 1508);
-LEDGERFILL_AT(program_entry, value_u, 1512);
-LEDGERFILL_AT(program_entry, value_v, 1520);
-LEDGERFILL_AT(program_entry, value_y, 1528);
-LEDGERFILL_AT(program_entry, x_subtrahend, 1536);
-LEDGERFILL_AT(program_entry, text_w, 1544);
-LEDGERFILL_AT(program_entry, text_6, 1800);
-LEDGERFILL_AT(program_entry, text_7, 2056);
-LEDGERFILL_AT(program_entry, text_q, 2568);
-LEDGERFILL_AT(program_entry, text_2, 2828);
-LEDGERFILL_AT(program_entry, text_3, 2909);
-LEDGERFILL_AT(program_entry, text_4, 3909);
-#if UINTPTR_MAX == 0xFFFFFFFFu
-LEDGERFILL_AT(program_entry, next, 4172);
-LEDGERFILL_ASSERT(sizeof(struct program_entry) == 4176, "program_entry is 4176 bytes");
-#endif
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, reserved_0, 0);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, group_name, 4);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_b, 132);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_5, 516);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_c, 1016);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_g, 1144);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, tool_number, 1400);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, reserved_1404, 1404);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, tool_diameter, 1408);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, corner_radius, 1416);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, value_f, 1424);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, value_t, 1432);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, value_n, 1440);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, value_m, 1448);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, value_p, 1456);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, value_o, 1464);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, value_h, 1472);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, value_i, 1480);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, level, 1488);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, machining_minutes, 1496);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, number_z, 1504);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, flag_1, 1508);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, value_u, 1512);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, value_v, 1520);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, value_y, 1528);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, x_subtrahend, 1536);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_w, 1544);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_6, 1800);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_7, 2056);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_q, 2568);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_2, 2828);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_3, 2909);
+CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_4, 3909);
 
-#undef LEDGERFILL_AT
-#undef LEDGERFILL_ASSERT
+/* Where pointers are 32 bits, as in the add-on. */
+CAMTOOLS_LAYOUT_CHECK(ledgerfill_program_entry_next_at_4172,
+                      sizeof(void*) != 4 || offsetof(struct program_entry, next) == 4172);
+CAMTOOLS_LAYOUT_CHECK(ledgerfill_program_entry_is_4176_bytes,
+                      sizeof(void*) != 4 || sizeof(struct program_entry) == 4176);
 
 #endif

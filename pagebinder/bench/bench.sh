@@ -5,6 +5,18 @@
 #   pagebinder/bench/bench.sh [--count N] [--repeat N]
 # The JPEGs are made once and kept in build/pagebinder-bench/images.
 set -euo pipefail
+usage="usage: pagebinder/bench/bench.sh [--count N] [--repeat N]"
+args=("$@")
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --count|--repeat)
+      [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || { echo "bench.sh: $1 needs a positive number" >&2; echo "$usage" >&2; exit 2; }
+      shift 2 ;;
+    -h|--help) echo "$usage"; exit 0 ;;
+    *) echo "bench.sh: unknown argument $1" >&2; echo "$usage" >&2; exit 2 ;;
+  esac
+done
+set -- "${args[@]+"${args[@]}"}"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 bench=build/pagebinder-bench
@@ -13,8 +25,9 @@ win=build/pagebinder-bench-win
 cmake -S . -B "$bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DMODULES=pagebinder \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$bench" -j2 --target pagebinder_native pagebinder_bare >/dev/null
-cmake -S . -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DMODULES=pagebinder \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
+# shellcheck source=../../scripts/build-trees.sh
+source scripts/build-trees.sh
+configure_win_tree "$win" -DBUILD_TESTING=OFF -DMODULES=pagebinder
 cmake --build "$win" -j2 --target pagebinder >/dev/null
 
 exec scripts/wine-do /usr/bin/python3 pagebinder/bench/bench.py \

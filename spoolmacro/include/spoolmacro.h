@@ -8,8 +8,9 @@
 #ifndef SPOOLMACRO_H
 #define SPOOLMACRO_H
 
-#include <stddef.h>
 #include <stdint.h>
+
+#include "camtools_abi.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -25,7 +26,7 @@ enum { printer_name_slot_size = 256, printer_name_slot_count = 100 };
    bytes at a character boundary. Bytes after each terminator and slots beyond
    the count are left as they were. Stores the number of filled slots in
    *name_count. Returns 1. */
-int get_print_list(char* name_slots, int* name_count);
+int CAMTOOLS_CALL get_print_list(char* name_slots, int* name_count);
 
 enum {
     macro_request_host_directory = 2000, /* reply_text receives the host directory; result 0 */
@@ -44,25 +45,17 @@ struct macro_request {
 /* Serves one request; failures of a playback are shown in message boxes
    captioned "spoolmacro". Returns 0 for the host directory, 1 for a playback,
    and the request code itself for any other request. */
-int call_macro(struct macro_request* request);
+int CAMTOOLS_CALL call_macro(struct macro_request* request);
 
 #ifdef __cplusplus
 }
 #endif
 
 /* The layout checks. */
-#ifdef __cplusplus
-#define SPOOLMACRO_ASSERT(cond, what) static_assert(cond, what)
-#else
-#define SPOOLMACRO_ASSERT(cond, what) _Static_assert(cond, what)
-#endif
-
-SPOOLMACRO_ASSERT(offsetof(struct macro_request, request_code) == 0, "macro_request.request_code at 0");
-SPOOLMACRO_ASSERT(offsetof(struct macro_request, nx_version) == 4, "macro_request.nx_version at 4");
-SPOOLMACRO_ASSERT(offsetof(struct macro_request, reply_text) == 8, "macro_request.reply_text at 8");
-SPOOLMACRO_ASSERT(offsetof(struct macro_request, macro_file) == 264, "macro_request.macro_file at 264");
-SPOOLMACRO_ASSERT(sizeof(struct macro_request) == 524, "macro_request is 524 bytes");
-
-#undef SPOOLMACRO_ASSERT
+CAMTOOLS_OFFSET_CHECK(spoolmacro, macro_request, request_code, 0);
+CAMTOOLS_OFFSET_CHECK(spoolmacro, macro_request, nx_version, 4);
+CAMTOOLS_OFFSET_CHECK(spoolmacro, macro_request, reply_text, 8);
+CAMTOOLS_OFFSET_CHECK(spoolmacro, macro_request, macro_file, 264);
+CAMTOOLS_SIZE_CHECK(spoolmacro, macro_request, 524);
 
 #endif

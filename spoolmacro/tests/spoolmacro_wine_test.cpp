@@ -2,6 +2,7 @@
 
 #include "loaded_library.h"
 #include "message_box_catcher.h"
+#include "registered_printers.h"
 #include "test_files.h"
 #include "win/text.h"
 
@@ -23,55 +24,6 @@ using call_macro_fn = int (*)(macro_request*);
 constexpr char marker = '\x5A';
 
 // ---- get_print_list against Wine's spooler ----
-
-// Wine's spooler lists the printers registered here; the test registers its own
-// and removes them again, so nothing else of the run sees them for long.
-const char printers_key[] = "System\\CurrentControlSet\\Control\\Print\\Printers";
-
-class registered_printers {
-public:
-    explicit registered_printers(const std::vector<std::string>& names)
-    {
-        for (const auto& name : names)
-            add(name);
-    }
-    ~registered_printers()
-    {
-        for (const auto& name : names_)
-            RegDeleteTreeA(HKEY_LOCAL_MACHINE, (std::string(printers_key) + "\\" + name).c_str());
-    }
-    registered_printers(const registered_printers&) = delete;
-    registered_printers& operator=(const registered_printers&) = delete;
-
-private:
-    void add(const std::string& name)
-    {
-        HKEY printers = nullptr;
-        HKEY key = nullptr;
-        LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, printers_key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                      &printers, nullptr);
-        if (status == ERROR_SUCCESS) {
-            status = RegCreateKeyExA(printers, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-            RegCloseKey(printers);
-        }
-        if (status != ERROR_SUCCESS) {
-            ADD_FAILURE() << "cannot register printer " << name << ": error " << status;
-            return;
-        }
-        names_.push_back(name);
-        const char port[] = "FILE:";
-        const char driver[] = "Generic Text Only";
-        DWORD attributes = PRINTER_ATTRIBUTE_LOCAL;
-        // The spooler names a printer by this value, filled in when it loads.
-        RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
-                       static_cast<DWORD>(name.size() + 1));
-        RegSetValueExA(key, "Port", 0, REG_SZ, reinterpret_cast<const BYTE*>(port), sizeof port);
-        RegSetValueExA(key, "Printer Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(driver), sizeof driver);
-        RegSetValueExA(key, "Attributes", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&attributes), sizeof attributes);
-        RegCloseKey(key);
-    }
-    std::vector<std::string> names_;
-};
 
 // What the spooler itself reports, in its order.
 std::vector<std::string> spooler_printer_names()
@@ -146,6 +98,7 @@ TEST(GetPrintList, FirstHundredOfManyInTheSpoolersOrder)
     }
     DWORD started = GetTickCount();
     registered_printers printers(names);
+    ASSERT_EQ("", printers.refused()) << "cannot register this printer";
     std::printf("[ spooler  ] %zu printers registered in %lu ms\n", names.size(), GetTickCount() - started);
 
     std::vector<std::string> reported = spooler_printer_names();
@@ -174,6 +127,7 @@ TEST(GetPrintList, GbkNamesCopiedByteForByteAndLongNamesCut)
     for (const auto& entry : cut)
         names.push_back(entry.first);
     registered_printers printers(names);
+    ASSERT_EQ("", printers.refused()) << "cannot register this printer";
 
     std::vector<std::string> reported = spooler_printer_names();
     ASSERT_EQ(names.size(), reported.size());

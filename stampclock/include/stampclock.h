@@ -2,6 +2,8 @@
 #ifndef STAMPCLOCK_H
 #define STAMPCLOCK_H
 
+#include "camtools_abi.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -10,7 +12,7 @@ extern "C" {
    `path` (ANSI) to the given local calendar time, normalised like mktime
    (month 13 is January of the next year, and so on).
    Returns 999 when the times were set, 0 otherwise. */
-int set_file_time_tq(const char* path, int year, int month, int day, int hour, int minute, int second);
+int CAMTOOLS_CALL set_file_time_tq(const char* path, int year, int month, int day, int hour, int minute, int second);
 
 #ifdef __cplusplus
 }
