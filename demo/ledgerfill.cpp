@@ -117,10 +117,7 @@ void print_picture_file(const char* when)
         std::printf("  part picture %s: %s is not there\n", when, picture_path);
 }
 
-void set_text(char* field, size_t room, const char* text)
-{
-    std::strncpy(field, text, room - 1);
-}
+void set_text(char* field, size_t room, const char* text) { std::strncpy(field, text, room - 1); }
 #define SET_TEXT(field, text) set_text(field, sizeof field, text)
 
 void fill_request(sheet_request& request, const std::string& workbook)
@@ -131,7 +128,7 @@ void fill_request(sheet_request& request, const std::string& workbook)
     SET_TEXT(request.header_text_0, "P-2024-017");
     request.header_items[1] = {1, 3, 2};
     SET_TEXT(request.header_text_1, "\xd5\xc5\xc8\xfd");  // 张三
-    request.header_items[2] = {0, 4, 2};                    // disabled: left as the template has it
+    request.header_items[2] = {0, 4, 2};                  // disabled: left as the template has it
     request.first_row = 6;
     request.group_name_column = 1;
     request.border_weight = 2;
@@ -153,7 +150,7 @@ void fill_programs(std::vector<program_entry>& programs)
     } rows[] = {
         {"\xb4\xd6\xbc\xd3\xb9\xa4", "CAVITY_ROUGH", 1, 12, 0.8, 42.3},  // 粗加工
         {"\xb4\xd6\xbc\xd3\xb9\xa4", "CORE_ROUGH", 2, 10, 0.5, 18.0},
-        {"\xbe\xab\xbc\xd3\xb9\xa4", "FLOOR_FINISH", 3, 6, 0, 65.5},     // 精加工
+        {"\xbe\xab\xbc\xd3\xb9\xa4", "FLOOR_FINISH", 3, 6, 0, 65.5},  // 精加工
     };
     programs.assign(sizeof rows / sizeof rows[0], program_entry());
     for (size_t i = 0; i < programs.size(); ++i) {

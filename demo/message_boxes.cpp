@@ -9,7 +9,4 @@ boxes_printed::~boxes_printed()
         std::printf("  message box [%s]: %s\n", ansi_to_utf8(box.caption).c_str(), ansi_to_utf8(box.text).c_str());
 }
 
-void deliberate_failure(const char* what)
-{
-    std::printf("  deliberate failure: %s\n", what);
-}
+void deliberate_failure(const char* what) { std::printf("  deliberate failure: %s\n", what); }

@@ -38,13 +38,15 @@ struct sample_page {
 // "封面" (cover), "工序1" (operation 1), "tool list", "总结" (summary)
 const sample_page pages[] = {
     {"\xB7\xE2\xC3\xE6", 595, 842, RGB(40, 90, 160)},
-    {"\xB9\xA4\xD0\xF2" "1", 842, 595, RGB(30, 140, 70)},
+    {"\xB9\xA4\xD0\xF2"
+     "1",
+     842, 595, RGB(30, 140, 70)},
     {"tool list", 842, 595, RGB(170, 90, 20)},
     {"\xD7\xDC\xBD\xE1", 595, 842, RGB(120, 40, 130)},
 };
 
-bool draw_page(const sample_page& page, int number, save_fn save, from_hbitmap_fn from_hbitmap,
-               dispose_fn dispose, const std::string& path)
+bool draw_page(const sample_page& page, int number, save_fn save, from_hbitmap_fn from_hbitmap, dispose_fn dispose,
+               const std::string& path)
 {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;

@@ -8,7 +8,7 @@
 namespace {
 
 struct cut_case {
-    const char* name; // of the test case
+    const char* name;  // of the test case
     const char* path;
     const char* expected;
     size_t position;

@@ -30,8 +30,8 @@ struct font_point {
    contour. Returns 1 when the outline was read (a character without outline
    gives no record), 0 after a refused argument or an unreadable outline; a
    message box has then told the user. *point_count is 0 on every failure. */
-int CAMTOOLS_CALL get_true_font_data(const char* char_text, const char* face_name, double height,
-                                     double width_ratio, struct font_point* points, int* point_count);
+int CAMTOOLS_CALL get_true_font_data(const char* char_text, const char* face_name, double height, double width_ratio,
+                                     struct font_point* points, int* point_count);
 
 #ifdef __cplusplus
 }

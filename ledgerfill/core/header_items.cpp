@@ -4,10 +4,9 @@
 
 #include <cstring>
 
-#define SLOT(k)                                                                                                        \
-    {                                                                                                                  \
-        k, offsetof(sheet_request, header_text_##k), sizeof(sheet_request::header_text_##k)                            \
-    }
+// clang-format off
+#define SLOT(k) {k, offsetof(sheet_request, header_text_##k), sizeof(sheet_request::header_text_##k)}
+// clang-format on
 
 const header_text_slot header_write_order[26] = {
     SLOT(0),  SLOT(1),  SLOT(14), SLOT(15), SLOT(2),  SLOT(3),  SLOT(4),  SLOT(5),  SLOT(6),

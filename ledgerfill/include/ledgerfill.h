@@ -30,14 +30,14 @@ struct header_item {
 enum { header_item_count = 26 };
 
 struct sheet_request {
-    int32_t picture_wanted;                            /* place the part picture after the table */
+    int32_t picture_wanted;                             /* place the part picture after the table */
     struct header_item header_items[header_item_count]; /* item k names the cell of header_text_<k> */
-    int32_t border_weight;     /* frame weight of the table cells; low 16 bits, signed */
-    int32_t first_row;         /* sheet row where the program table starts */
-    int32_t reserved_324;      /* not read */
-    int32_t group_name_column; /* column of the group name in a group row */
-    int32_t time_as_hours;     /* nonzero: times as hours:minutes; zero: whole minutes */
-    int32_t picture_trimmed;   /* nonzero: the picture file needs no trimming */
+    int32_t border_weight;                              /* frame weight of the table cells; low 16 bits, signed */
+    int32_t first_row;                                  /* sheet row where the program table starts */
+    int32_t reserved_324;                               /* not read */
+    int32_t group_name_column;                          /* column of the group name in a group row */
+    int32_t time_as_hours;                              /* nonzero: times as hours:minutes; zero: whole minutes */
+    int32_t picture_trimmed;                            /* nonzero: the picture file needs no trimming */
     /* The header texts, back to back in the order they are written. */
     char header_text_0[256];
     char header_text_1[128];
@@ -65,15 +65,15 @@ struct sheet_request {
     char header_text_23[80];
     char header_text_24[80];
     char header_text_25[80];
-    char workbook_path[512];      /* opened, filled and saved in place */
-    char column_codes[80];        /* one code character per table column */
-    char picture_first_cell[80];  /* one corner of the picture range, e.g. "B30" */
-    char picture_last_cell[80];   /* the opposite corner */
-    char reserved_4850[6];        /* not read */
-    double level_base;            /* reference for the program's level (codes e, j) */
-    double e_addend;              /* added by code e */
-    double x_addend;              /* added by code x */
-    double y_addend;              /* added by code y */
+    char workbook_path[512];     /* opened, filled and saved in place */
+    char column_codes[80];       /* one code character per table column */
+    char picture_first_cell[80]; /* one corner of the picture range, e.g. "B30" */
+    char picture_last_cell[80];  /* the opposite corner */
+    char reserved_4850[6];       /* not read */
+    double level_base;           /* reference for the program's level (codes e, j) */
+    double e_addend;             /* added by code e */
+    double x_addend;             /* added by code x */
+    double y_addend;             /* added by code y */
 };
 
 /* Marks a missing level or machining time. */
@@ -88,7 +88,7 @@ struct program_entry {
     char text_5[500];
     char text_c[128];
     char text_g[256];
-    int32_t tool_number; /* d */
+    int32_t tool_number;   /* d */
     int32_t reserved_1404; /* not read */
     double tool_diameter;  /* s */
     double corner_radius;  /* s */

@@ -2,6 +2,7 @@
    language mode an add-on may use (C89 to C11, C++98 to C++20, pedantic,
    warnings as errors). It binds each export to a pointer of its exact type,
    calling convention included; it is never run. */
+/* clang-format off */
 #include "glyphtrace.h"
 #include "homelocator.h"
 #include "ledgerfill.h"

@@ -3,6 +3,7 @@
    them. Every export is imported, so the program only starts when the loader
    found each name in its DLL. Exits 0 when every call gave what the headers
    promise. */
+/* clang-format off */
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
