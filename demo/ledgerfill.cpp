@@ -4,6 +4,7 @@
 // demo runs); where no "Excel.Application" is registered, as under the
 // demo's Wine, the library fills that workbook file itself.
 #include "demo.h"
+#include "test_files.h"
 
 #include "../ledgerfill/include/ledgerfill.h"
 
@@ -18,15 +19,6 @@
 #include <vector>
 
 namespace {
-
-bool write_file_bytes(const std::string& path, const std::string& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && written;
-}
 
 // Where the add-on leaves the part picture for the sheet.
 const char picture_dir[] = "D:\\tq_conf\\temp";
@@ -191,7 +183,7 @@ void run(const std::string& bin_dir, const std::string& out_dir)
     std::printf("  template %s: %lld bytes\n", workbook.c_str(), file_size(workbook));
     CreateDirectoryA("D:\\tq_conf", nullptr);
     CreateDirectoryA(picture_dir, nullptr);
-    if (!write_file_bytes(picture_path, part_picture_bmp()))
+    if (!write_file(picture_path, part_picture_bmp()))
         std::printf("  cannot write %s\n", picture_path);
     print_picture_file("before the fill");
     auto request = std::make_unique<sheet_request>();
