@@ -44,7 +44,8 @@ struct macro_request {
 
 /* Serves one request; failures of a playback are shown in message boxes
    captioned "spoolmacro". Returns 0 for the host directory, 1 for a playback,
-   and the request code itself for any other request. */
+   and the request code itself for any other request; a null request
+   returns -1 and writes nothing. */
 int CAMTOOLS_CALL call_macro(struct macro_request* request);
 
 #ifdef __cplusplus
