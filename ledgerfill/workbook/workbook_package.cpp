@@ -646,7 +646,9 @@ pugi::xml_node child_made(pugi::xml_node parent, const char* name, std::initiali
     return child ? child : insert_in_order(parent, name, before);
 }
 
-void count_children(pugi::xml_node list, const char* name)
+// Sets the list's count attribute to its number of `name` children and
+// returns that number.
+unsigned count_children(pugi::xml_node list, const char* name)
 {
     unsigned n = 0;
     for (pugi::xml_node child : list.children(name)) {
@@ -657,6 +659,7 @@ void count_children(pugi::xml_node list, const char* name)
     if (!count)
         count = list.append_attribute("count");
     count = n;
+    return n;
 }
 
 const char* border_style(int16_t weight)
@@ -732,9 +735,11 @@ unsigned workbook_package::parts::framed_format(unsigned format, unsigned edges,
     std::string border_text = serialized(border);
     auto border_id = border_ids.find(border_text);
     if (border_id == border_ids.end()) {
+        // The new entry's index is its place in the list, which holds more
+        // entries than the map where the template repeats one.
         borders.append_copy(border);
-        border_id = border_ids.emplace(border_text, static_cast<int>(border_ids.size())).first;
-        count_children(borders, "border");
+        int index = static_cast<int>(count_children(borders, "border")) - 1;
+        border_id = border_ids.emplace(border_text, index).first;
     }
 
     pugi::xml_node xf = scratch.append_copy(old_format);
@@ -747,8 +752,8 @@ unsigned workbook_package::parts::framed_format(unsigned format, unsigned edges,
     auto format_id = format_ids.find(format_text);
     if (format_id == format_ids.end()) {
         formats.append_copy(xf);
-        format_id = format_ids.emplace(format_text, static_cast<int>(format_ids.size())).first;
-        count_children(formats, "xf");
+        int index = static_cast<int>(count_children(formats, "xf")) - 1;
+        format_id = format_ids.emplace(format_text, index).first;
     }
     styles->changed = true;
     unsigned result = static_cast<unsigned>(format_id->second);

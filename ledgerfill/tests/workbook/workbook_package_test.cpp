@@ -261,6 +261,31 @@ TEST(workbook_frames, cell_formats_are_shared_by_every_cell_framed_alike)
     EXPECT_FALSE(thin.child("diagonal").attribute("style"));
 }
 
+TEST(workbook_frames, new_entries_are_numbered_by_their_place_where_the_template_repeats_one)
+{
+    // Two empty borders and two plain formats, alike to the letter.
+    std::string repeated = styles;
+    auto doubled = [&repeated](const std::string& from, const std::string& to) {
+        repeated.replace(repeated.find(from), from.size(), to);
+    };
+    doubled("<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border>",
+            "<borders count=\"2\"><border><left/><right/><top/><bottom/><diagonal/></border>"
+            "<border><left/><right/><top/><bottom/><diagonal/></border>");
+    doubled("<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>",
+            "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+            "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>");
+    part_map parts = with_styles("<sheetData/>");
+    parts["xl/styles.xml"] = repeated;
+    workbook_package package = opened(parts);
+    ASSERT_TRUE(package.frame_range("A1", "A1", 2));
+    parts = saved(package);
+    pugi::xml_document sheet_styles = xml(parts["xl/styles.xml"]);
+    ASSERT_EQ(4u, sheet_styles.select_nodes("//cellXfs/xf").size());
+    EXPECT_EQ("<c r=\"A1\" s=\"3\"/>", cell_xml(parts, "A1"));
+    EXPECT_STREQ("2", sheet_styles.select_node("//cellXfs/xf[4]").node().attribute("borderId").value());
+    EXPECT_STREQ("thin", sheet_styles.select_node("//borders/border[3]/left").node().attribute("style").value());
+}
+
 TEST(workbook_frames, a_workbook_without_styles_gets_a_styles_part)
 {
     workbook_package package = opened(minimal());
