@@ -1,5 +1,6 @@
 #include "workbook_file.h"
 
+#include "com_owners.h"
 #include "gdiplus_owners.h"
 #include "messages.h"
 #include "package_sheet.h"
@@ -133,27 +134,21 @@ bool read_png(const char* path, std::string* png)
     for (UINT i = 0; i < count; ++i)
         if (encoders[i].MimeType && lstrcmpiW(encoders[i].MimeType, L"image/png") == 0)
             png_encoder = &encoders[i].Clsid;
-    IStream* stream = nullptr;
-    if (!png_encoder || CreateStreamOnHGlobal(nullptr, TRUE, &stream) != S_OK)
+    com_ptr<IStream> stream;
+    if (!png_encoder || CreateStreamOnHGlobal(nullptr, TRUE, stream.put()) != S_OK ||
+        GdipSaveImageToStream(picture.get(), stream.get(), png_encoder, nullptr) != Ok)
         return false;
-    bool ok = GdipSaveImageToStream(picture.get(), stream, png_encoder, nullptr) == Ok;
     HGLOBAL memory = nullptr;
-    if (ok && GetHGlobalFromStream(stream, &memory) == S_OK) {
-        STATSTG about = {};
-        ok = stream->Stat(&about, STATFLAG_NONAME) == S_OK && about.cbSize.QuadPart > 0;
-        if (ok) {
-            const char* bytes = static_cast<const char*>(GlobalLock(memory));
-            ok = bytes != nullptr;
-            if (ok) {
-                png->assign(bytes, static_cast<size_t>(about.cbSize.QuadPart));
-                GlobalUnlock(memory);
-            }
-        }
-    } else {
-        ok = false;
-    }
-    stream->Release();
-    return ok;
+    STATSTG about = {};
+    if (GetHGlobalFromStream(stream.get(), &memory) != S_OK || stream->Stat(&about, STATFLAG_NONAME) != S_OK ||
+        about.cbSize.QuadPart == 0)
+        return false;
+    const char* bytes = static_cast<const char*>(GlobalLock(memory));
+    if (!bytes)
+        return false;
+    png->assign(bytes, static_cast<size_t>(about.cbSize.QuadPart));
+    GlobalUnlock(memory);
+    return true;
 }
 
 void show_to_user(const std::wstring& path)
