@@ -29,6 +29,20 @@ constexpr char drawing_relations_unreadable[] = "绘图部件的关系无法读�
 constexpr char package_not_created[] = "无法建立工作簿文件";
 constexpr char part_not_written[] = "无法写入工作簿部件 ";
 constexpr char package_not_written[] = "无法写入工作簿文件";
+constexpr char first_sheet_unreadable[] = "第一个工作表无法读取: ";
+constexpr char out_of_memory[] = "内存不足";
+
+inline std::string megabytes(unsigned long long bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+inline std::string part_too_large(const std::string& part, unsigned long long limit)
+{
+    return "工作簿部件 " + part + " 超过 " + megabytes(limit) + " 的上限";
+}
+
+inline std::string template_too_large(unsigned long long limit)
+{
+    return "工作簿文件超过 " + megabytes(limit) + " 的上限";
+}
 
 // The Windows layer's.
 constexpr wchar_t excel_not_started[] = L"无法启动excel服务器!";

@@ -99,9 +99,10 @@ bool package_reader::read(const zip_entry& entry, std::string* content, size_t l
     unz64_file_pos position = entry.position;
     if (unzGoToFilePos64(file_, &position) != UNZ_OK || unzOpenCurrentFile(file_) != UNZ_OK)
         return false;
-    // The stated size is only believed as far as the data bears it out.
+    // The stated size, within the limit, is reserved at once (no copies while
+    // it grows), and only believed as far as the data bears it out.
     size_t stated = static_cast<size_t>(entry.info.uncompressed_size);
-    content->reserve(std::min<size_t>(stated, size_t(1) << 24));
+    content->reserve(stated);
     bool ok = true;
     char buffer[1 << 15];
     for (;;) {

@@ -35,7 +35,7 @@ public:
     bool open(const std::string& bytes);
     const std::vector<zip_entry>& entries() const { return entries_; }
     // The entry's uncompressed content; false when it is damaged, encrypted or
-    // larger than limit bytes.
+    // larger than limit bytes. Room for the stated size is taken at once.
     bool read(const zip_entry& entry, std::string* content, size_t limit);
 
 private:

@@ -10,13 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <tuple>
 
 namespace {
-
-// The most the fill reads of one XML part: far beyond any program sheet, and
-// within what a 32-bit host can hold beside its own work.
-constexpr size_t xml_part_limit = size_t(256) << 20;
 
 constexpr unsigned parse_options =
     (pugi::parse_default & ~pugi::parse_wconv_attribute) | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
@@ -141,6 +138,12 @@ std::string column_letters(int32_t column)
 
 std::string reference_text(int32_t row, int32_t column) { return column_letters(column) + std::to_string(row); }
 
+// "Range(first, last)", as the application route names the lookup.
+std::string range_operation(const char* first_cell, const char* last_cell)
+{
+    return std::string("Range(") + (first_cell ? first_cell : "") + ", " + (last_cell ? last_cell : "") + ")";
+}
+
 bool cell_of_reference(const char* reference, cell_position* cell)
 {
     const char* at = reference;
@@ -189,6 +192,47 @@ std::string serialized(pugi::xml_node node)
     return out.text;
 }
 
+// pugixml answers an allocation that failed with an empty handle or false,
+// and the tree would be saved without what was added. Every node, attribute
+// and value added goes through here: such a result becomes std::bad_alloc,
+// which the operation reports as a shortage of memory.
+template <typename Added>
+Added checked(Added added)
+{
+    if (!added)
+        throw std::bad_alloc();
+    return added;
+}
+
+// An attribute added with its value.
+template <typename Value>
+pugi::xml_attribute add_attribute(pugi::xml_node node, const char* name, const Value& value)
+{
+    pugi::xml_attribute attribute = checked(node.append_attribute(name));
+    checked(attribute.set_value(value));
+    return attribute;
+}
+
+// An attribute set, added first when it is missing.
+template <typename Value>
+void set_attribute(pugi::xml_node node, const char* name, const Value& value)
+{
+    if (pugi::xml_attribute attribute = node.attribute(name))
+        checked(attribute.set_value(value));
+    else
+        add_attribute(node, name, value);
+}
+
+// A deep copy of `source` appended to `parent`. pugixml leaves out what it
+// could not allocate without saying so: the copy must print as the source.
+pugi::xml_node append_copy(pugi::xml_node parent, pugi::xml_node source)
+{
+    pugi::xml_node copy = checked(parent.append_copy(source));
+    if (serialized(copy) != serialized(source))
+        throw std::bad_alloc();
+    return copy;
+}
+
 // Inserts a child named `name` before the first child that the schema puts
 // after it (any of `later`), or at the end.
 pugi::xml_node insert_in_order(pugi::xml_node parent, const char* name, std::initializer_list<const char*> later)
@@ -196,8 +240,8 @@ pugi::xml_node insert_in_order(pugi::xml_node parent, const char* name, std::ini
     for (pugi::xml_node child : parent.children())
         for (const char* l : later)
             if (std::strcmp(local_name(child.name()), l) == 0)
-                return parent.insert_child_before(name, child);
-    return parent.append_child(name);
+                return checked(parent.insert_child_before(name, child));
+    return checked(parent.append_child(name));
 }
 
 // The maximum digit width in pixels of a font at the application's 96 dpi:
@@ -234,6 +278,7 @@ bool looks_like_zip(const std::string& bytes) { return bytes.size() >= 4 && byte
 
 struct xml_part {
     std::string name;
+    std::string text;  // the XML the document was parsed from, in place
     pugi::xml_document document;
     bool changed = false;
     bool created = false;
@@ -266,29 +311,66 @@ struct workbook_package::parts {
         return (entries.count(name) && !removed.count(name)) || xml.count(name) || media.count(name);
     }
 
-    xml_part* load(const std::string& name)
+    // Why the last load() gave nothing, and what it was asked for.
+    enum class load_error { none, missing, too_large, damaged, malformed };
+    load_error last_error = load_error::none;
+    std::string last_name;
+    size_t xml_read = 0;  // bytes of all XML parts read so far
+
+    // The part's XML, parsed; null (with last_error) when it is missing,
+    // over the limit or damaged. The size is checked before anything is
+    // inflated or parsed. Memory running out throws std::bad_alloc, for the
+    // operation to report.
+    xml_part* load(const std::string& name, size_t limit = xml_read_limit)
     {
         auto found = xml.find(name);
         if (found != xml.end())
             return found->second.get();
+        last_error = load_error::none;
+        last_name = name;
+        limit = std::min(limit, xml_read_limit - xml_read);
         auto entry = entries.find(name);
-        if (entry == entries.end())
+        if (entry == entries.end()) {
+            last_error = load_error::missing;
             return nullptr;
-        std::string content;
-        if (!reader.read(*entry->second, &content, xml_part_limit))
+        }
+        if (entry->second->info.uncompressed_size > limit) {
+            last_error = load_error::too_large;
             return nullptr;
+        }
         auto part = std::make_unique<xml_part>();
         part->name = name;
-        if (!part->document.load_buffer(content.data(), content.size(), parse_options, pugi::encoding_auto))
+        if (!reader.read(*entry->second, &part->text, limit)) {
+            last_error = load_error::damaged;
             return nullptr;
+        }
+        xml_read += part->text.size();
+        pugi::xml_parse_result parsed =
+            part->document.load_buffer_inplace(&part->text[0], part->text.size(), parse_options, pugi::encoding_auto);
+        if (parsed.status == pugi::status_out_of_memory)
+            throw std::bad_alloc();
+        if (!parsed) {
+            last_error = load_error::malformed;
+            return nullptr;
+        }
         return xml.emplace(name, std::move(part)).first->second.get();
     }
+
+    // Why the last part could not be loaded, in the user's words: its size,
+    // or else `otherwise`, the template's fault.
+    std::string load_failure(const std::string& otherwise) const
+    {
+        return last_error == load_error::too_large
+                   ? message::part_too_large(last_name, last_name == sheet_name ? worksheet_part_limit : xml_read_limit)
+                   : otherwise;
+    }
+    std::string sheet_name;  // the first worksheet's part, once found
 
     xml_part* create(const std::string& name, const char* text)
     {
         auto part = std::make_unique<xml_part>();
         part->name = name;
-        part->document.load_string(text, parse_options);
+        checked(static_cast<bool>(part->document.load_string(text, parse_options)));
         part->changed = part->created = true;
         return xml.emplace(name, std::move(part)).first->second.get();
     }
@@ -335,10 +417,10 @@ struct workbook_package::parts {
         std::string id;
         for (int n = 1; id.empty() || ids.count(id); ++n)
             id = "rId" + std::to_string(n);
-        pugi::xml_node r = root.append_child("Relationship");
-        r.append_attribute("Id") = id.c_str();
-        r.append_attribute("Type") = type;
-        r.append_attribute("Target") = relative_target(part, target_part).c_str();
+        pugi::xml_node r = checked(root.append_child("Relationship"));
+        add_attribute(r, "Id", id.c_str());
+        add_attribute(r, "Type", type);
+        add_attribute(r, "Target", relative_target(part, target_part).c_str());
         rels->changed = true;
         return id;
     }
@@ -346,9 +428,9 @@ struct workbook_package::parts {
     void content_type_override(const std::string& part, const char* type)
     {
         pugi::xml_node types = content_types->document.child("Types");
-        pugi::xml_node o = types.append_child("Override");
-        o.append_attribute("PartName") = ("/" + part).c_str();
-        o.append_attribute("ContentType") = type;
+        pugi::xml_node o = checked(types.append_child("Override"));
+        add_attribute(o, "PartName", ("/" + part).c_str());
+        add_attribute(o, "ContentType", type);
         content_types->changed = true;
     }
 
@@ -358,9 +440,9 @@ struct workbook_package::parts {
         for (pugi::xml_node d : types.children("Default"))
             if (strcasecmp_ascii(d.attribute("Extension").value(), extension))
                 return;
-        pugi::xml_node d = types.prepend_child("Default");
-        d.append_attribute("Extension") = extension;
-        d.append_attribute("ContentType") = type;
+        pugi::xml_node d = checked(types.prepend_child("Default"));
+        add_attribute(d, "Extension", extension);
+        add_attribute(d, "ContentType", type);
         content_types->changed = true;
     }
 
@@ -413,6 +495,16 @@ workbook_package::~workbook_package() = default;
 workbook_package::workbook_package(workbook_package&&) noexcept = default;
 workbook_package& workbook_package::operator=(workbook_package&&) noexcept = default;
 
+template <typename Name, typename Body>
+bool workbook_package::guarded(Name name, Body body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return fail(name(), message::out_of_memory);
+    }
+}
+
 bool workbook_package::fail(const std::string& operation, const std::string& reason)
 {
     if (failure_operation_.empty()) {
@@ -430,42 +522,62 @@ const std::string& workbook_package::worksheet_part() const
 
 bool workbook_package::open(std::string bytes)
 {
-    parts_ = std::make_unique<parts>();
-    parts& p = *parts_;
-    p.bytes = std::move(bytes);
     const char* operation = "Workbooks.Open";
-    if (!looks_like_zip(p.bytes) || !p.reader.open(p.bytes))
-        return fail(operation, message::not_a_workbook);
-    for (const zip_entry& entry : p.reader.entries())
-        if (!p.entries.emplace(entry.name, &entry).second)
-            return fail(operation, std::string(message::duplicate_part) + entry.name);
+    damaged_ = true;
+    try {
+        parts_ = std::make_unique<parts>();
+        parts& p = *parts_;
+        p.bytes = std::move(bytes);
+        if (!looks_like_zip(p.bytes) || !p.reader.open(p.bytes))
+            return fail(operation, message::not_a_workbook);
+        for (const zip_entry& entry : p.reader.entries())
+            if (!p.entries.emplace(entry.name, &entry).second)
+                return fail(operation, std::string(message::duplicate_part) + entry.name);
 
-    p.content_types = p.load(content_types_part);
-    if (!p.content_types || !p.content_types->document.child("Types"))
-        return fail(operation, message::no_content_types);
-    std::string workbook_name = p.related("", nullptr, "/officeDocument");
-    p.workbook = workbook_name.empty() ? nullptr : p.load(workbook_name);
-    if (!p.workbook || !p.workbook->document.child("workbook"))
-        return fail(operation, message::no_workbook_part);
-
-    // The first worksheet in the workbook's own order; chart sheets are not worksheets.
-    for (pugi::xml_node s : p.workbook->document.child("workbook").child("sheets").children("sheet")) {
-        pugi::xml_attribute id = prefixed_attribute(s, "id");
+        // A part refused for its size is not damage.
+        auto refused = [&](const std::string& reason) {
+            damaged_ = p.last_error != parts::load_error::too_large;
+            return fail(operation, p.load_failure(reason));
+        };
+        p.content_types = p.load(content_types_part);
+        if (!p.content_types || !p.content_types->document.child("Types"))
+            return refused(message::no_content_types);
+        std::string workbook_name = p.related("", nullptr, "/officeDocument");
+        p.workbook = workbook_name.empty() ? nullptr : p.load(workbook_name);
+        if (!p.workbook || !p.workbook->document.child("workbook"))
+            return refused(message::no_workbook_part);
         xml_part* rels = p.relationships(workbook_name, false);
-        if (!id || !rels)
-            continue;
-        for (pugi::xml_node r : rels->document.child("Relationships").children("Relationship")) {
-            if (std::strcmp(r.attribute("Id").value(), id.value()) != 0)
+        if (!rels)
+            return refused(message::no_writable_sheet);
+
+        // The first worksheet in the workbook's own order (chart sheets are
+        // not worksheets) or nothing: a sheet that cannot be read is never
+        // passed over for the next one, which the caller did not ask for.
+        for (pugi::xml_node s : p.workbook->document.child("workbook").child("sheets").children("sheet")) {
+            pugi::xml_attribute id = prefixed_attribute(s, "id");
+            pugi::xml_node relationship;
+            for (pugi::xml_node r : rels->document.child("Relationships").children("Relationship"))
+                if (id && std::strcmp(r.attribute("Id").value(), id.value()) == 0) {
+                    relationship = r;
+                    break;
+                }
+            if (!relationship)
+                return fail(operation, message::first_sheet_unreadable + std::string(s.attribute("name").value()));
+            if (!ends_with(relationship.attribute("Type").value(), "/worksheet"))
                 continue;
-            if (ends_with(r.attribute("Type").value(), "/worksheet"))
-                p.sheet = p.load(resolve_target(workbook_name, r.attribute("Target").value()));
+            p.sheet_name = resolve_target(workbook_name, relationship.attribute("Target").value());
+            p.sheet = p.load(p.sheet_name, worksheet_part_limit);
+            if (!p.sheet)
+                return refused(message::first_sheet_unreadable + p.sheet_name);
             break;
         }
-        if (p.sheet)
-            break;
+        if (!p.sheet || !p.index_sheet())
+            return fail(operation, message::no_writable_sheet);
+    } catch (const std::bad_alloc&) {
+        damaged_ = false;
+        return fail(operation, message::out_of_memory);
     }
-    if (!p.sheet || !p.index_sheet())
-        return fail(operation, message::no_writable_sheet);
+    damaged_ = false;
     return true;
 }
 
@@ -481,7 +593,7 @@ bool workbook_package::parts::index_sheet()
         if (number <= last_row || number > sheet_rows)
             return false;  // rows out of order: not a sheet the application wrote
         if (!row.attribute("r"))
-            row.append_attribute("r") = number;
+            add_attribute(row, "r", number);
         rows.emplace(number, row);
         last_row = number;
         int32_t last_column = 0;
@@ -493,7 +605,7 @@ bool workbook_package::parts::index_sheet()
             } else {
                 if (at.column > sheet_columns)
                     return false;
-                c.append_attribute("r") = reference_text(number, at.column).c_str();
+                add_attribute(c, "r", reference_text(number, at.column).c_str());
             }
             last_column = at.column;
         }
@@ -520,9 +632,9 @@ pugi::xml_node workbook_package::parts::cell(int32_t row, int32_t column)
     if (found != rows.end() && found->first == row) {
         row_node = found->second;
     } else {
-        row_node =
-            found == rows.end() ? sheet_data.append_child("row") : sheet_data.insert_child_before("row", found->second);
-        row_node.append_attribute("r") = row;
+        row_node = checked(found == rows.end() ? sheet_data.append_child("row")
+                                               : sheet_data.insert_child_before("row", found->second));
+        add_attribute(row_node, "r", row);
         rows.emplace_hint(found, row, row_node);
     }
     row_node.remove_attribute("spans");  // a hint; the written cells may widen it
@@ -540,12 +652,12 @@ pugi::xml_node workbook_package::parts::cell(int32_t row, int32_t column)
     }
     pugi::xml_node c;
     if (after) {
-        c = row_node.insert_child_before("c", after);
+        c = checked(row_node.insert_child_before("c", after));
     } else {
         pugi::xml_node ext = row_node.child("extLst");
-        c = ext ? row_node.insert_child_before("c", ext) : row_node.append_child("c");
+        c = checked(ext ? row_node.insert_child_before("c", ext) : row_node.append_child("c"));
     }
-    c.append_attribute("r") = reference_text(row, column).c_str();
+    add_attribute(c, "r", reference_text(row, column).c_str());
     if (min_row == 0 || row < min_row)
         min_row = row;
     max_row = std::max(max_row, row);
@@ -572,33 +684,37 @@ void workbook_package::parts::replace_shared_formula(pugi::xml_node master)
 
 bool workbook_package::write_cell_text(int32_t row, int32_t column, const std::string& text)
 {
-    if (row < 1 || row > sheet_rows || column < 1 || column > sheet_columns)
-        return fail("Cells.Item(" + std::to_string(row) + ", " + std::to_string(column) + ")",
-                    message::cell_beyond_sheet);
-    parts& p = *parts_;
-    pugi::xml_node c = p.cell(row, column);
-    if (pugi::xml_node f = c.child("f")) {
-        p.formula_replaced = true;
-        if (std::strcmp(f.attribute("t").value(), "shared") == 0 && f.attribute("ref"))
-            p.replace_shared_formula(f);
-    }
-    while (pugi::xml_node old = c.find_child([](pugi::xml_node n) {
-        return std::strcmp(n.name(), "f") == 0 || std::strcmp(n.name(), "v") == 0 || std::strcmp(n.name(), "is") == 0;
-    }))
-        c.remove_child(old);
-    c.remove_attribute("t");
-    c.remove_attribute("cm");
-    c.remove_attribute("vm");
-    p.sheet->changed = true;
-    if (text.empty())
+    auto operation_text = [&] { return "Cells.Item(" + std::to_string(row) + ", " + std::to_string(column) + ")"; };
+    return guarded(operation_text, [&] {
+        if (row < 1 || row > sheet_rows || column < 1 || column > sheet_columns)
+            return fail("Cells.Item(" + std::to_string(row) + ", " + std::to_string(column) + ")",
+                        message::cell_beyond_sheet);
+        parts& p = *parts_;
+        pugi::xml_node c = p.cell(row, column);
+        if (pugi::xml_node f = c.child("f")) {
+            p.formula_replaced = true;
+            if (std::strcmp(f.attribute("t").value(), "shared") == 0 && f.attribute("ref"))
+                p.replace_shared_formula(f);
+        }
+        while (pugi::xml_node old = c.find_child([](pugi::xml_node n) {
+            return std::strcmp(n.name(), "f") == 0 || std::strcmp(n.name(), "v") == 0 ||
+                   std::strcmp(n.name(), "is") == 0;
+        }))
+            c.remove_child(old);
+        c.remove_attribute("t");
+        c.remove_attribute("cm");
+        c.remove_attribute("vm");
+        p.sheet->changed = true;
+        if (text.empty())
+            return true;
+        add_attribute(c, "t", "inlineStr");
+        pugi::xml_node is = checked(c.prepend_child("is"));
+        pugi::xml_node t = checked(is.append_child("t"));
+        if (text.front() == ' ' || text.back() == ' ' || text.find_first_of("\n\t") != std::string::npos)
+            add_attribute(t, "xml:space", "preserve");
+        checked(t.text().set(stored_text(text).c_str()));
         return true;
-    c.append_attribute("t") = "inlineStr";
-    pugi::xml_node is = c.prepend_child("is");
-    pugi::xml_node t = is.append_child("t");
-    if (text.front() == ' ' || text.back() == ' ' || text.find_first_of("\n\t") != std::string::npos)
-        t.append_attribute("xml:space") = "preserve";
-    t.text().set(stored_text(text).c_str());
-    return true;
+    });
 }
 
 // ---- frames -------------------------------------------------------------------
@@ -655,10 +771,7 @@ unsigned count_children(pugi::xml_node list, const char* name)
         (void)child;
         ++n;
     }
-    pugi::xml_attribute count = list.attribute("count");
-    if (!count)
-        count = list.append_attribute("count");
-    count = n;
+    set_attribute(list, "count", n);
     return n;
 }
 
@@ -688,9 +801,9 @@ unsigned workbook_package::parts::framed_format(unsigned format, unsigned edges,
     pugi::xml_node formats =
         child_made(sheet_styles, "cellXfs", {"cellStyles", "dxfs", "tableStyles", "colors", "extLst"});
     if (!borders.child("border"))
-        borders.append_child("border");
+        checked(borders.append_child("border"));
     if (!formats.child("xf"))
-        formats.append_child("xf").append_attribute("xfId") = 0;
+        add_attribute(checked(formats.append_child("xf")), "xfId", 0);
     if (!styles_indexed) {
         int id = 0;
         for (pugi::xml_node b : borders.children("border"))
@@ -710,7 +823,7 @@ unsigned workbook_package::parts::framed_format(unsigned format, unsigned edges,
 
     // The new border is built in a scratch document, then kept only if new.
     pugi::xml_document scratch;
-    pugi::xml_node border = scratch.append_copy(old_border);
+    pugi::xml_node border = append_copy(scratch, old_border);
     static const char* const edge_names[] = {"left", "right", "top", "bottom"};
     static const char* const edge_aliases[] = {"start", "end", nullptr, nullptr};
     for (int e = 0; e < 4; ++e) {
@@ -729,29 +842,27 @@ unsigned workbook_package::parts::framed_format(unsigned format, unsigned edges,
         }
         edge.remove_children();
         edge.remove_attribute("style");
-        edge.append_attribute("style") = line.c_str();
-        edge.append_child("color").append_attribute("rgb") = "FF000000";
+        add_attribute(edge, "style", line.c_str());
+        add_attribute(checked(edge.append_child("color")), "rgb", "FF000000");
     }
     std::string border_text = serialized(border);
     auto border_id = border_ids.find(border_text);
     if (border_id == border_ids.end()) {
         // The new entry's index is its place in the list, which holds more
         // entries than the map where the template repeats one.
-        borders.append_copy(border);
+        append_copy(borders, border);
         int index = static_cast<int>(count_children(borders, "border")) - 1;
         border_id = border_ids.emplace(border_text, index).first;
     }
 
-    pugi::xml_node xf = scratch.append_copy(old_format);
+    pugi::xml_node xf = append_copy(scratch, old_format);
     xf.remove_attribute("borderId");
-    xf.append_attribute("borderId") = border_id->second;
-    if (!xf.attribute("applyBorder"))
-        xf.append_attribute("applyBorder");
-    xf.attribute("applyBorder") = 1;
+    add_attribute(xf, "borderId", border_id->second);
+    set_attribute(xf, "applyBorder", 1);
     std::string format_text = serialized(xf);
     auto format_id = format_ids.find(format_text);
     if (format_id == format_ids.end()) {
-        formats.append_copy(xf);
+        append_copy(formats, xf);
         int index = static_cast<int>(count_children(formats, "xf")) - 1;
         format_id = format_ids.emplace(format_text, index).first;
     }
@@ -763,38 +874,40 @@ unsigned workbook_package::parts::framed_format(unsigned format, unsigned edges,
 
 bool workbook_package::frame_range(const char* first_cell, const char* last_cell, int16_t weight)
 {
-    std::string operation =
-        std::string("Range(") + (first_cell ? first_cell : "") + ", " + (last_cell ? last_cell : "") + ").BorderAround";
-    cell_position a, b;
-    if (!parse_cell_reference(first_cell, &a) || !parse_cell_reference(last_cell, &b))
-        return fail(operation, message::bad_cell_reference);
-    parts& p = *parts_;
-    if (!p.styles && !p.load_styles())
-        return fail(operation, message::styles_unreadable);
-    int32_t top = std::min(a.row, b.row), bottom = std::max(a.row, b.row);
-    int32_t left = std::min(a.column, b.column), right = std::max(a.column, b.column);
-    std::string line = border_style(weight);
-    auto frame_cell = [&](int32_t row, int32_t column) {
-        unsigned edges = (column == left ? 1u : 0u) | (column == right ? 2u : 0u) | (row == top ? 4u : 0u) |
-                         (row == bottom ? 8u : 0u);
-        pugi::xml_node c = p.cell(row, column);
-        unsigned format = p.framed_format(c.attribute("s").as_uint(), edges, line);
-        if (!c.attribute("s"))
-            c.insert_attribute_after("s", c.attribute("r"));
-        c.attribute("s") = format;
-    };
-    for (int32_t row = top; row <= bottom; ++row) {
-        if (row == top || row == bottom) {
-            for (int32_t column = left; column <= right; ++column)
-                frame_cell(row, column);
-        } else {
-            frame_cell(row, left);
-            if (right != left)
-                frame_cell(row, right);
+    auto operation_text = [&] { return range_operation(first_cell, last_cell) + ".BorderAround"; };
+    return guarded(operation_text, [&] {
+        std::string operation = range_operation(first_cell, last_cell) + ".BorderAround";
+        cell_position a, b;
+        if (!parse_cell_reference(first_cell, &a) || !parse_cell_reference(last_cell, &b))
+            return fail(operation, message::bad_cell_reference);
+        parts& p = *parts_;
+        if (!p.styles && !p.load_styles())
+            return fail(operation, p.load_failure(message::styles_unreadable));
+        int32_t top = std::min(a.row, b.row), bottom = std::max(a.row, b.row);
+        int32_t left = std::min(a.column, b.column), right = std::max(a.column, b.column);
+        std::string line = border_style(weight);
+        auto frame_cell = [&](int32_t row, int32_t column) {
+            unsigned edges = (column == left ? 1u : 0u) | (column == right ? 2u : 0u) | (row == top ? 4u : 0u) |
+                             (row == bottom ? 8u : 0u);
+            pugi::xml_node c = p.cell(row, column);
+            unsigned format = p.framed_format(c.attribute("s").as_uint(), edges, line);
+            if (!c.attribute("s"))
+                checked(c.insert_attribute_after("s", c.attribute("r")));
+            checked(c.attribute("s").set_value(format));
+        };
+        for (int32_t row = top; row <= bottom; ++row) {
+            if (row == top || row == bottom) {
+                for (int32_t column = left; column <= right; ++column)
+                    frame_cell(row, column);
+            } else {
+                frame_cell(row, left);
+                if (right != left)
+                    frame_cell(row, right);
+            }
         }
-    }
-    p.sheet->changed = true;
-    return true;
+        p.sheet->changed = true;
+        return true;
+    });
 }
 
 // ---- geometry -----------------------------------------------------------------
@@ -878,19 +991,21 @@ double workbook_package::parts::rows_top(int32_t row) const
 
 bool workbook_package::range_geometry(const char* first_cell, const char* last_cell, range_box* box)
 {
-    cell_position a, b;
-    if (!parse_cell_reference(first_cell, &a) || !parse_cell_reference(last_cell, &b))
-        return fail(std::string("Range(") + (first_cell ? first_cell : "") + ", " + (last_cell ? last_cell : "") + ")",
-                    message::bad_cell_reference);
-    parts& p = *parts_;
-    p.prepare_geometry();
-    int32_t top = std::min(a.row, b.row), bottom = std::max(a.row, b.row);
-    int32_t left = std::min(a.column, b.column), right = std::max(a.column, b.column);
-    box->left = p.columns_left(left);
-    box->top = p.rows_top(top);
-    box->width = p.columns_left(right + 1) - box->left;
-    box->height = p.rows_top(bottom + 1) - box->top;
-    return true;
+    auto operation_text = [&] { return range_operation(first_cell, last_cell); };
+    return guarded(operation_text, [&] {
+        cell_position a, b;
+        if (!parse_cell_reference(first_cell, &a) || !parse_cell_reference(last_cell, &b))
+            return fail(range_operation(first_cell, last_cell), message::bad_cell_reference);
+        parts& p = *parts_;
+        p.prepare_geometry();
+        int32_t top = std::min(a.row, b.row), bottom = std::max(a.row, b.row);
+        int32_t left = std::min(a.column, b.column), right = std::max(a.column, b.column);
+        box->left = p.columns_left(left);
+        box->top = p.rows_top(top);
+        box->width = p.columns_left(right + 1) - box->left;
+        box->height = p.rows_top(bottom + 1) - box->top;
+        return true;
+    });
 }
 
 // ---- pictures -----------------------------------------------------------------
@@ -917,112 +1032,123 @@ std::pair<int32_t, long long> anchor_of(double at, int32_t limit, Size size_of)
 
 bool workbook_package::add_png_picture(const std::string& png, double left, double top, double width, double height)
 {
-    const char* operation = "Shapes.AddPicture";
-    parts& p = *parts_;
-    if (png.empty() || !(width > 0) || !(height > 0) || !(left >= 0) || !(top >= 0))
-        return fail(operation, message::picture_without_room);
-    p.prepare_geometry();
+    auto operation_text = [] { return std::string("Shapes.AddPicture"); };
+    return guarded(operation_text, [&] {
+        const char* operation = "Shapes.AddPicture";
+        parts& p = *parts_;
+        if (png.empty() || !(width > 0) || !(height > 0) || !(left >= 0) || !(top >= 0))
+            return fail(operation, message::picture_without_room);
+        p.prepare_geometry();
 
-    // The sheet's drawing, or a new one.
-    pugi::xml_node worksheet = p.sheet->document.child("worksheet");
-    std::string drawing_name;
-    if (pugi::xml_node drawing = worksheet.child("drawing"))
-        if (pugi::xml_attribute id = prefixed_attribute(drawing, "id"))
-            drawing_name = p.related(p.sheet->name, id.value());
-    xml_part* drawing = nullptr;
-    if (!drawing_name.empty()) {
-        drawing = p.load(drawing_name);
-        if (!drawing || !drawing->document.document_element())
-            return fail(operation, message::drawing_unreadable);
-    } else {
-        if (worksheet.child("drawing"))
-            return fail(operation, message::drawing_unreadable);
-        drawing_name = p.free_name("xl/drawings/drawing", ".xml");
-        drawing = p.create(drawing_name,
-                           "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                           "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\""
-                           " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"/>");
-        std::string id = p.relate(p.sheet->name, drawing_type, drawing_name);
-        bool has_r = false;
-        for (pugi::xml_attribute a : worksheet.attributes())
-            has_r = has_r || (std::strcmp(a.name(), "xmlns:r") == 0 && std::strcmp(a.value(), relationships_ns) == 0);
-        if (!has_r)
-            worksheet.append_attribute("xmlns:r") = relationships_ns;  // a different r: would be a rare template
-        pugi::xml_node element = insert_in_order(worksheet, "drawing",
-                                                 {"legacyDrawing", "legacyDrawingHF", "drawingHF", "picture",
-                                                  "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"});
-        element.append_attribute("r:id") = id.c_str();
-        p.content_type_override(drawing_name, drawing_content_type);
-        p.sheet->changed = true;
-    }
+        // The sheet's drawing, or a new one.
+        pugi::xml_node worksheet = p.sheet->document.child("worksheet");
+        std::string drawing_name;
+        if (pugi::xml_node drawing = worksheet.child("drawing"))
+            if (pugi::xml_attribute id = prefixed_attribute(drawing, "id"))
+                drawing_name = p.related(p.sheet->name, id.value());
+        xml_part* drawing = nullptr;
+        if (!drawing_name.empty()) {
+            drawing = p.load(drawing_name);
+            if (!drawing)
+                return fail(operation, p.load_failure(message::drawing_unreadable));
+            if (!drawing->document.document_element())
+                return fail(operation, message::drawing_unreadable);
+        } else {
+            if (worksheet.child("drawing"))
+                return fail(operation, message::drawing_unreadable);
+            drawing_name = p.free_name("xl/drawings/drawing", ".xml");
+            drawing =
+                p.create(drawing_name,
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                         "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\""
+                         " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"/>");
+            std::string id = p.relate(p.sheet->name, drawing_type, drawing_name);
+            bool has_r = false;
+            for (pugi::xml_attribute a : worksheet.attributes())
+                has_r =
+                    has_r || (std::strcmp(a.name(), "xmlns:r") == 0 && std::strcmp(a.value(), relationships_ns) == 0);
+            if (!has_r)
+                add_attribute(worksheet, "xmlns:r", relationships_ns);  // a different r: would be a rare template
+            pugi::xml_node element =
+                insert_in_order(worksheet, "drawing",
+                                {"legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls",
+                                 "webPublishItems", "tableParts", "extLst"});
+            add_attribute(element, "r:id", id.c_str());
+            p.content_type_override(drawing_name, drawing_content_type);
+            p.sheet->changed = true;
+        }
 
-    std::string media_name = p.free_name("xl/media/image", ".png");
-    p.media.emplace(media_name, png);
-    p.content_type_default("png", "image/png");
-    std::string image_id = p.relate(drawing_name, image_type, media_name);
-    if (image_id.empty())
-        return fail(operation, message::drawing_relations_unreadable);
+        std::string media_name = p.free_name("xl/media/image", ".png");
+        p.media.emplace(media_name, png);
+        p.content_type_default("png", "image/png");
+        std::string image_id = p.relate(drawing_name, image_type, media_name);
+        if (image_id.empty())
+            return fail(operation, message::drawing_relations_unreadable);
 
-    pugi::xml_node root = drawing->document.document_element();
-    std::string x = prefix_of(root.name());
-    // Shape ids are unique within the drawing.
-    unsigned shape_id = 1;
-    std::vector<pugi::xml_node> pending{root};
-    while (!pending.empty()) {
-        pugi::xml_node n = pending.back();
-        pending.pop_back();
-        if (std::strcmp(local_name(n.name()), "cNvPr") == 0)
-            shape_id = std::max(shape_id, n.attribute("id").as_uint() + 1);
-        for (pugi::xml_node child : n.children())
-            pending.push_back(child);
-    }
+        pugi::xml_node root = drawing->document.document_element();
+        std::string x = prefix_of(root.name());
+        // Shape ids are unique within the drawing.
+        unsigned shape_id = 1;
+        std::vector<pugi::xml_node> pending{root};
+        while (!pending.empty()) {
+            pugi::xml_node n = pending.back();
+            pending.pop_back();
+            if (std::strcmp(local_name(n.name()), "cNvPr") == 0)
+                shape_id = std::max(shape_id, n.attribute("id").as_uint() + 1);
+            for (pugi::xml_node child : n.children())
+                pending.push_back(child);
+        }
 
-    auto column_size = [&p](int32_t c) { return p.column_width(c); };
-    auto row_size = [&p](int32_t r) { return p.row_height(r); };
-    auto from_column = anchor_of(left, sheet_columns, column_size);
-    auto from_row = anchor_of(top, sheet_rows, row_size);
-    auto to_column = anchor_of(left + width, sheet_columns, column_size);
-    auto to_row = anchor_of(top + height, sheet_rows, row_size);
+        auto column_size = [&p](int32_t c) { return p.column_width(c); };
+        auto row_size = [&p](int32_t r) { return p.row_height(r); };
+        auto from_column = anchor_of(left, sheet_columns, column_size);
+        auto from_row = anchor_of(top, sheet_rows, row_size);
+        auto to_column = anchor_of(left + width, sheet_columns, column_size);
+        auto to_row = anchor_of(top + height, sheet_rows, row_size);
 
-    pugi::xml_node anchor = root.append_child((x + "twoCellAnchor").c_str());
-    anchor.append_attribute("editAs") = "oneCell";
-    auto marker = [&](const char* name, std::pair<int32_t, long long> column, std::pair<int32_t, long long> row) {
-        pugi::xml_node m = anchor.append_child((x + name).c_str());
-        m.append_child((x + "col").c_str()).text().set(column.first);
-        m.append_child((x + "colOff").c_str()).text().set(column.second);
-        m.append_child((x + "row").c_str()).text().set(row.first);
-        m.append_child((x + "rowOff").c_str()).text().set(row.second);
-    };
-    marker("from", from_column, from_row);
-    marker("to", to_column, to_row);
-    pugi::xml_node pic = anchor.append_child((x + "pic").c_str());
-    pic.append_attribute("xmlns:a") = drawingml_ns;
-    if (x.empty())
-        pic.append_attribute("xmlns") = drawing_ns;
-    pugi::xml_node properties = pic.append_child((x + "nvPicPr").c_str());
-    pugi::xml_node name = properties.append_child((x + "cNvPr").c_str());
-    name.append_attribute("id") = shape_id;
-    name.append_attribute("name") = ("Picture " + std::to_string(shape_id)).c_str();
-    properties.append_child((x + "cNvPicPr").c_str()).append_child("a:picLocks").append_attribute("noChangeAspect") = 1;
-    pugi::xml_node fill = pic.append_child((x + "blipFill").c_str());
-    pugi::xml_node blip = fill.append_child("a:blip");
-    blip.append_attribute("xmlns:r") = relationships_ns;
-    blip.append_attribute("r:embed") = image_id.c_str();
-    fill.append_child("a:stretch").append_child("a:fillRect");
-    pugi::xml_node shape = pic.append_child((x + "spPr").c_str());
-    pugi::xml_node transform = shape.append_child("a:xfrm");
-    pugi::xml_node offset = transform.append_child("a:off");
-    offset.append_attribute("x") = std::llround(left * emu_per_point);
-    offset.append_attribute("y") = std::llround(top * emu_per_point);
-    pugi::xml_node extent = transform.append_child("a:ext");
-    extent.append_attribute("cx") = std::llround(width * emu_per_point);
-    extent.append_attribute("cy") = std::llround(height * emu_per_point);
-    pugi::xml_node geometry = shape.append_child("a:prstGeom");
-    geometry.append_attribute("prst") = "rect";
-    geometry.append_child("a:avLst");
-    anchor.append_child((x + "clientData").c_str());
-    drawing->changed = true;
-    return true;
+        auto child = [](pugi::xml_node parent, const std::string& name) {
+            return checked(parent.append_child(name.c_str()));
+        };
+        pugi::xml_node anchor = child(root, x + "twoCellAnchor");
+        add_attribute(anchor, "editAs", "oneCell");
+        auto marker = [&](const char* name, std::pair<int32_t, long long> column, std::pair<int32_t, long long> row) {
+            pugi::xml_node m = child(anchor, x + name);
+            checked(child(m, x + "col").text().set(column.first));
+            checked(child(m, x + "colOff").text().set(column.second));
+            checked(child(m, x + "row").text().set(row.first));
+            checked(child(m, x + "rowOff").text().set(row.second));
+        };
+        marker("from", from_column, from_row);
+        marker("to", to_column, to_row);
+        pugi::xml_node pic = child(anchor, x + "pic");
+        add_attribute(pic, "xmlns:a", drawingml_ns);
+        if (x.empty())
+            add_attribute(pic, "xmlns", drawing_ns);
+        pugi::xml_node properties = child(pic, x + "nvPicPr");
+        pugi::xml_node name = child(properties, x + "cNvPr");
+        add_attribute(name, "id", shape_id);
+        add_attribute(name, "name", ("Picture " + std::to_string(shape_id)).c_str());
+        add_attribute(child(child(properties, x + "cNvPicPr"), "a:picLocks"), "noChangeAspect", 1);
+        pugi::xml_node fill = child(pic, x + "blipFill");
+        pugi::xml_node blip = child(fill, "a:blip");
+        add_attribute(blip, "xmlns:r", relationships_ns);
+        add_attribute(blip, "r:embed", image_id.c_str());
+        child(child(fill, "a:stretch"), "a:fillRect");
+        pugi::xml_node shape = child(pic, x + "spPr");
+        pugi::xml_node transform = child(shape, "a:xfrm");
+        pugi::xml_node offset = child(transform, "a:off");
+        add_attribute(offset, "x", std::llround(left * emu_per_point));
+        add_attribute(offset, "y", std::llround(top * emu_per_point));
+        pugi::xml_node extent = child(transform, "a:ext");
+        add_attribute(extent, "cx", std::llround(width * emu_per_point));
+        add_attribute(extent, "cy", std::llround(height * emu_per_point));
+        pugi::xml_node geometry = child(shape, "a:prstGeom");
+        add_attribute(geometry, "prst", "rect");
+        child(geometry, "a:avLst");
+        child(anchor, x + "clientData");
+        drawing->changed = true;
+        return true;
+    });
 }
 
 // ---- saving -------------------------------------------------------------------
@@ -1046,71 +1172,73 @@ void workbook_package::parts::update_dimension()
     std::string updated = reference_text(min_row, min_column);
     if (max_row != min_row || max_column != min_column)
         updated += ":" + reference_text(max_row, max_column);
-    dimension.attribute("ref") = updated.c_str();
+    set_attribute(dimension, "ref", updated.c_str());
 }
 
 bool workbook_package::save(std::string* bytes)
 {
-    const char* operation = "Workbook.Save";
-    parts& p = *parts_;
-    if (p.formula_replaced) {
-        // The calculation chain lists formula cells; some are text now. The
-        // application rebuilds a missing chain, and recalculates on load.
-        std::string chain = p.related(p.workbook->name, nullptr, "/calcChain");
-        if (!chain.empty() && p.entries.count(chain)) {
-            p.removed.insert(chain);
-            xml_part* rels = p.relationships(p.workbook->name, false);
-            for (pugi::xml_node r : rels->document.child("Relationships").children("Relationship"))
-                if (ends_with(r.attribute("Type").value(), "/calcChain")) {
-                    rels->document.child("Relationships").remove_child(r);
-                    rels->changed = true;
-                    break;
-                }
-            pugi::xml_node types = p.content_types->document.child("Types");
-            for (pugi::xml_node o : types.children("Override"))
-                if ("/" + chain == o.attribute("PartName").value()) {
-                    types.remove_child(o);
-                    p.content_types->changed = true;
-                    break;
-                }
+    auto operation_text = [] { return std::string("Workbook.Save"); };
+    return guarded(operation_text, [&] {
+        const char* operation = "Workbook.Save";
+        parts& p = *parts_;
+        if (p.formula_replaced) {
+            // The calculation chain lists formula cells; some are text now. The
+            // application rebuilds a missing chain, and recalculates on load.
+            std::string chain = p.related(p.workbook->name, nullptr, "/calcChain");
+            if (!chain.empty() && p.entries.count(chain)) {
+                p.removed.insert(chain);
+                xml_part* rels = p.relationships(p.workbook->name, false);
+                for (pugi::xml_node r : rels->document.child("Relationships").children("Relationship"))
+                    if (ends_with(r.attribute("Type").value(), "/calcChain")) {
+                        rels->document.child("Relationships").remove_child(r);
+                        rels->changed = true;
+                        break;
+                    }
+                pugi::xml_node types = p.content_types->document.child("Types");
+                for (pugi::xml_node o : types.children("Override"))
+                    if ("/" + chain == o.attribute("PartName").value()) {
+                        types.remove_child(o);
+                        p.content_types->changed = true;
+                        break;
+                    }
+            }
+            pugi::xml_node workbook = p.workbook->document.child("workbook");
+            pugi::xml_node calc =
+                child_made(workbook, "calcPr",
+                           {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes",
+                            "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"});
+            set_attribute(calc, "fullCalcOnLoad", 1);
+            p.workbook->changed = true;
         }
-        pugi::xml_node workbook = p.workbook->document.child("workbook");
-        pugi::xml_node calc =
-            child_made(workbook, "calcPr",
-                       {"oleSize", "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes", "webPublishing",
-                        "fileRecoveryPr", "webPublishObjects", "extLst"});
-        calc.remove_attribute("fullCalcOnLoad");
-        calc.append_attribute("fullCalcOnLoad") = 1;
-        p.workbook->changed = true;
-    }
-    p.update_dimension();
+        p.update_dimension();
 
-    auto xml_text = [](xml_part& part) {
-        string_writer out;
-        part.document.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-        return std::move(out.text);
-    };
-    package_writer writer;
-    if (!writer.open(bytes))
-        return fail(operation, message::package_not_created);
-    for (const zip_entry& entry : p.reader.entries()) {
-        if (p.removed.count(entry.name))
-            continue;
-        auto part = p.xml.find(entry.name);
-        bool ok = part != p.xml.end() && part->second->changed ? writer.add(entry.name, xml_text(*part->second))
-                                                               : writer.copy_raw(p.reader, entry);
-        if (!ok)
-            return fail(operation, std::string(message::part_not_written) + entry.name);
-    }
-    for (auto& part : p.xml)
-        if (part.second->created && !writer.add(part.first, xml_text(*part.second)))
-            return fail(operation, std::string(message::part_not_written) + part.first);
-    for (auto& media : p.media)
-        if (!writer.add(media.first, media.second))
-            return fail(operation, std::string(message::part_not_written) + media.first);
-    if (!writer.close())
-        return fail(operation, message::package_not_written);
-    return true;
+        auto xml_text = [](xml_part& part) {
+            string_writer out;
+            part.document.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+            return std::move(out.text);
+        };
+        package_writer writer;
+        if (!writer.open(bytes))
+            return fail(operation, message::package_not_created);
+        for (const zip_entry& entry : p.reader.entries()) {
+            if (p.removed.count(entry.name))
+                continue;
+            auto part = p.xml.find(entry.name);
+            bool ok = part != p.xml.end() && part->second->changed ? writer.add(entry.name, xml_text(*part->second))
+                                                                   : writer.copy_raw(p.reader, entry);
+            if (!ok)
+                return fail(operation, std::string(message::part_not_written) + entry.name);
+        }
+        for (auto& part : p.xml)
+            if (part.second->created && !writer.add(part.first, xml_text(*part.second)))
+                return fail(operation, std::string(message::part_not_written) + part.first);
+        for (auto& media : p.media)
+            if (!writer.add(media.first, media.second))
+                return fail(operation, std::string(message::part_not_written) + media.first);
+        if (!writer.close())
+            return fail(operation, message::package_not_written);
+        return true;
+    });
 }
 
 bool workbook_package::refuse(const std::string& operation, const std::string& reason)

@@ -16,6 +16,14 @@
 constexpr int32_t sheet_rows = 1048576;
 constexpr int32_t sheet_columns = 16384;
 
+// The most the fill takes on, so that a fill at these limits still fits a
+// 32-bit host beside the host's own memory: the template file (read whole),
+// the first worksheet's XML, and all XML parts it reads together. The parsed
+// tree takes about five times the XML it is read from.
+constexpr uint64_t template_file_limit = uint64_t(64) << 20;
+constexpr size_t worksheet_part_limit = size_t(64) << 20;
+constexpr size_t xml_read_limit = size_t(80) << 20;
+
 struct cell_position {
     int32_t row = 0, column = 0;  // 1-based
 };
@@ -37,10 +45,13 @@ public:
     workbook_package(workbook_package&&) noexcept;
     workbook_package& operator=(workbook_package&&) noexcept;
 
-    // Reads a package and finds its first worksheet in the workbook's sheet
-    // order. False (with failure_operation() and failure_reason()) when the
-    // bytes are not a workbook package with a worksheet that can be read.
+    // Reads a package and its first worksheet in the workbook's sheet order.
+    // False (with failure_operation() and failure_reason()) when the bytes
+    // are not a workbook package whose first worksheet can be read; then
+    // damaged() tells a damaged or foreign file from a package refused for
+    // its size or for want of memory.
     bool open(std::string bytes);
+    bool damaged() const { return damaged_; }
 
     // Writes a UTF-8 text as the cell's text, keeping its style; an empty text
     // empties the cell.
@@ -71,8 +82,13 @@ public:
 private:
     struct parts;
     bool fail(const std::string& operation, const std::string& reason);
+    // Runs an operation's body; memory running out on the way is the
+    // operation's failure, named by name().
+    template <typename Name, typename Body>
+    bool guarded(Name name, Body body);
 
     std::unique_ptr<parts> parts_;
     std::string failure_operation_;
     std::string failure_reason_;
+    bool damaged_ = false;
 };

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -398,4 +401,221 @@ TEST(workbook_pictures, pictures_without_a_size_are_refused)
     EXPECT_FALSE(package.add_png_picture("PNG", 0, 0, 10, 0));
     EXPECT_FALSE(package.add_png_picture("", 0, 0, 10, 10));
     EXPECT_EQ("Shapes.AddPicture", package.failure_operation());
+}
+
+namespace {
+
+// 程序单 first in the workbook's order, 备注 second: a fill must never land
+// in the second.
+part_map two_sheets(const std::string& first_sheet)
+{
+    part_map parts = minimal();
+    parts["xl/workbook.xml"] =
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        "<sheet name=\"程序单\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"备注\" sheetId=\"2\" r:id=\"rId2\"/>"
+        "</sheets></workbook>";
+    parts["xl/_rels/workbook.xml.rels"] =
+        std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+        "<Relationship Id=\"rId1\" Type=\"" + rel_ns + "worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
+        "<Relationship Id=\"rId2\" Type=\"" + rel_ns + "worksheet\" Target=\"worksheets/sheet2.xml\"/>" +
+        "</Relationships>";
+    parts["xl/worksheets/sheet1.xml"] = first_sheet;
+    parts["xl/worksheets/sheet2.xml"] = small_package::sheet("<sheetData/>");
+    return parts;
+}
+
+// A first sheet of `rows` rows of eight numbers.
+std::string sheet_of_rows(int rows)
+{
+    std::string inside = "<sheetData>";
+    inside.reserve(static_cast<size_t>(rows) * 150);
+    for (int r = 1; r <= rows; ++r) {
+        inside += "<row r=\"" + std::to_string(r) + "\">";
+        for (char column = 'A'; column <= 'H'; ++column)
+            inside += std::string("<c r=\"") + column + std::to_string(r) + "\"><v>12345</v></c>";
+        inside += "</row>";
+    }
+    return small_package::sheet(inside + "</sheetData>");
+}
+
+// pugixml's allocations fail once `budget` bytes are taken, as in a host
+// whose address space is nearly used up.
+struct pugixml_budget {
+    static size_t& left()
+    {
+        static size_t bytes = 0;
+        return bytes;
+    }
+    static size_t& count()
+    {
+        static size_t calls = 0;
+        return calls;
+    }
+    static void* allocate(size_t size)
+    {
+        ++count();
+        if (size > left())
+            return nullptr;
+        left() -= size;
+        return std::malloc(size);
+    }
+    explicit pugixml_budget(size_t bytes)
+    {
+        left() = bytes;
+        count() = 0;
+        pugi::set_memory_management_functions(allocate, std::free);
+    }
+    ~pugixml_budget() { pugi::set_memory_management_functions(std::malloc, std::free); }
+};
+
+}  // namespace
+
+TEST(workbook_opening, a_first_worksheet_that_cannot_be_read_refuses_the_package_and_never_takes_the_second)
+{
+    const std::string first = sheet_of_rows(20);
+    part_map missing = two_sheets(first);
+    missing.erase("xl/worksheets/sheet1.xml");
+    part_map over_limit = two_sheets(sheet_of_rows(1));
+    std::string& huge = over_limit["xl/worksheets/sheet1.xml"];
+    huge.insert(huge.find("<sheetData>"), std::string(worksheet_part_limit, ' '));
+    part_map unlisted = two_sheets(first);
+    unlisted["xl/_rels/workbook.xml.rels"] =
+        std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">") +
+        "<Relationship Id=\"rId2\" Type=\"" + rel_ns + "worksheet\" Target=\"worksheets/sheet2.xml\"/>" +
+        "</Relationships>";
+    struct {
+        const char* what;
+        part_map parts;
+        bool damaged;
+        const char* reason;
+    } cases[] = {
+        {"cut after 200 bytes", two_sheets(first.substr(0, 200)), true,
+         "第一个工作表无法读取: xl/worksheets/sheet1.xml"},
+        {"not well-formed", two_sheets(small_package::sheet("<sheetData><row r=\"1\"></sheetData>")), true,
+         "第一个工作表无法读取: xl/worksheets/sheet1.xml"},
+        {"missing from the package", missing, true, "第一个工作表无法读取: xl/worksheets/sheet1.xml"},
+        {"without its relationship", unlisted, true, "第一个工作表无法读取: 程序单"},
+        {"over the worksheet limit", over_limit, false, "工作簿部件 xl/worksheets/sheet1.xml 超过 64 MB 的上限"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        workbook_package package;
+        ASSERT_FALSE(package.open(zipped(c.parts)));
+        EXPECT_EQ("Workbooks.Open", package.failure_operation());
+        EXPECT_EQ(c.reason, package.failure_reason());
+        EXPECT_EQ(c.damaged, package.damaged());
+        EXPECT_EQ("", package.worksheet_part());
+    }
+}
+
+TEST(workbook_opening, a_first_worksheet_too_large_for_the_memory_left_is_refused_as_such)
+{
+    // About 1.2 MB of XML; the tree needs several times that, the other parts
+    // far less than the budget.
+    const std::string bytes = zipped(two_sheets(sheet_of_rows(8000)));
+    {
+        pugixml_budget budget(512 << 10);
+        workbook_package package;
+        ASSERT_FALSE(package.open(bytes));
+        EXPECT_EQ("内存不足", package.failure_reason());
+        EXPECT_FALSE(package.damaged());
+        EXPECT_EQ("", package.worksheet_part());
+    }
+    workbook_package package;
+    ASSERT_TRUE(package.open(bytes));
+    EXPECT_EQ("xl/worksheets/sheet1.xml", package.worksheet_part());
+}
+
+// Whatever allocation of the XML tree fails, the fill stops with "内存不足":
+// never a success with a part saved short of what was added.
+TEST(workbook_memory, every_failed_allocation_of_the_tree_is_a_failure_told_never_a_short_part)
+{
+    const std::string bytes = zipped(with_styles(
+        "<dimension ref=\"A1\"/><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><f>1+1</f><v>2</v></c></row></sheetData>"));
+    struct outcome {
+        bool ok = true;
+        std::string reason;
+        part_map parts;
+    };
+    auto fill = [&bytes]() {
+        outcome o;
+        workbook_package package;
+        std::string saved;
+        o.ok = package.open(bytes) && package.write_cell_text(1, 1, "程序单 text") &&
+               package.write_cell_text(40, 3, std::string(3000, 'x')) && package.frame_range("B2", "D5", 2) &&
+               package.add_png_picture("PNG", 10, 10, 30, 20) && package.save(&saved);
+        o.reason = package.failure_reason();
+        if (o.ok)
+            o.parts = unzipped(saved);
+        return o;
+    };
+    size_t allocations = 0;
+    outcome reference;
+    {
+        pugixml_budget unlimited(SIZE_MAX);
+        reference = fill();
+        allocations = pugixml_budget::count();
+    }
+    ASSERT_TRUE(reference.ok) << reference.reason;
+    ASSERT_GT(allocations, 5u);
+    // Budgets that run out at each allocation in turn.
+    std::vector<size_t> budgets;
+    {
+        pugixml_budget measure(SIZE_MAX);
+        size_t taken = 0;
+        struct sizes {
+            static std::vector<size_t>& list()
+            {
+                static std::vector<size_t> l;
+                return l;
+            }
+            static void* allocate(size_t size)
+            {
+                list().push_back(size);
+                return std::malloc(size);
+            }
+        };
+        sizes::list().clear();
+        pugi::set_memory_management_functions(sizes::allocate, std::free);
+        fill();
+        for (size_t size : sizes::list()) {
+            budgets.push_back(taken);
+            taken += size;
+        }
+    }
+    for (size_t budget : budgets) {
+        pugixml_budget limit(budget);
+        outcome o = fill();
+        EXPECT_FALSE(o.ok) << "budget " << budget;
+        EXPECT_EQ("内存不足", o.reason) << "budget " << budget;
+    }
+}
+
+TEST(workbook_saving, the_dimension_grows_to_the_cells_written)
+{
+    struct {
+        const char* dimension;
+        const char* expected;
+    } cases[] = {
+        {"<dimension ref=\"B2:C3\"/>", "<dimension ref=\"A2:E40\"/>"},
+        {"<dimension ref=\"A1\"/>", "<dimension ref=\"A1:E40\"/>"},
+    };
+    for (auto& c : cases) {
+        workbook_package package = opened(minimal(std::string(c.dimension) + "<sheetData/>"));
+        ASSERT_TRUE(package.write_cell_text(40, 5, "x"));
+        ASSERT_TRUE(package.write_cell_text(2, 1, "y"));
+        EXPECT_NE(std::string::npos, saved(package)["xl/worksheets/sheet1.xml"].find(c.expected)) << c.dimension;
+    }
+}
+
+TEST(workbook_pictures, a_png_default_in_capitals_is_the_one_used)
+{
+    part_map parts = minimal();
+    std::string& types = parts["[Content_Types].xml"];
+    types.insert(types.find("<Default"), "<Default Extension=\"PNG\" ContentType=\"image/png\"/>");
+    workbook_package package = opened(parts);
+    ASSERT_TRUE(package.add_png_picture("PNG bytes", 10, 10, 30, 15));
+    pugi::xml_document saved_types = xml(saved(package)["[Content_Types].xml"]);
+    EXPECT_EQ(1u, saved_types.select_nodes("//*[translate(@Extension, 'PNG', 'png') = 'png']").size());
 }
