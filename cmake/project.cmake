@@ -74,6 +74,23 @@ function(native_library target)
   endforeach()
 endfunction()
 
+# A library's twin for tests, bin/throwing/<name>.dll: the same sources,
+# libraries, definitions and options (read from the library at generation,
+# so that what the module adds after add_deliverable counts too), with the
+# export barrier's probe that throws on request (common/tests/throwing_probe.cpp).
+# It never ships.
+function(add_throwing_twin name def sources libs)
+  set(twin ${name}_throwing)
+  add_windows_binary(${twin} DLL "${def}" ${sources} ${PROJECT_SOURCE_DIR}/common/tests/throwing_probe.cpp)
+  link_library_entry(${twin})
+  target_link_libraries(${twin} PRIVATE ${libs})
+  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS LINK_OPTIONS)
+    set_property(TARGET ${twin} APPEND PROPERTY ${property} $<TARGET_PROPERTY:${name},${property}>)
+  endforeach()
+  set_target_properties(${twin} PROPERTIES OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${RUNTIME_DIR}/throwing
+                        ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/throwing)
+endfunction()
+
 # Windows binary that ships: static runtimes, a version resource, exports from
 # its .def file; release/CMakeLists.txt makes what ships of it and checks that.
 #   add_deliverable(name DLL|EXE DESCRIPTION text [DEF file] SOURCES ... [LIBS ...])
@@ -95,6 +112,9 @@ function(add_deliverable name kind)
     link_library_entry(${name})
   endif()
   target_link_libraries(${name} PRIVATE ${D_LIBS})
+  if(kind STREQUAL "DLL" AND BUILD_TESTING)
+    add_throwing_twin(${name} "${D_DEF}" "${D_SOURCES}" "${D_LIBS}")
+  endif()
   # release/ ships it stripped, with import libraries made from its .def.
   set_property(GLOBAL APPEND PROPERTY CAMTOOLS_DELIVERABLES ${name})
   set_target_properties(${name} PROPERTIES CAMTOOLS_DEF "${D_DEF}")

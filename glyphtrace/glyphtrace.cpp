@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "outline.h"
 #include "win/app.h"
+#include "win/export_barrier.h"
 #include "win/text.h"
 #include "win/unique_handle.h"
 
@@ -67,14 +68,9 @@ int trace_outline(const char* char_text, const char* face_name, double height, d
     return walk_outline(outline, std::min(size, outline_buffer_size), height, width_ratio, points);
 }
 
-}  // namespace
-
-extern "C" int get_true_font_data(const char* char_text, const char* face_name, double height, double width_ratio,
-                                  font_point* points, int* point_count)
+int true_font_data(const char* char_text, const char* face_name, double height, double width_ratio, font_point* points,
+                   int* point_count)
 {
-    if (!point_count)
-        return 0;
-    *point_count = 0;
     // A missing text, face or array is the caller's fault, not the user's: no message.
     if (!char_text || !face_name || !points)
         return 0;
@@ -96,4 +92,17 @@ extern "C" int get_true_font_data(const char* char_text, const char* face_name, 
     unsigned char first_byte = static_cast<unsigned char>(char_text[0]);
     scale_points(points, count, fitting_factor(first_byte, points, count, height, width_ratio));
     return 1;
+}
+
+}  // namespace
+
+extern "C" int get_true_font_data(const char* char_text, const char* face_name, double height, double width_ratio,
+                                  font_point* points, int* point_count)
+{
+    if (!point_count)
+        return 0;
+    *point_count = 0;
+    return export_barrier(message::outline_unreadable, MB_OK | MB_ICONEXCLAMATION, 0, [&] {
+        return true_font_data(char_text, face_name, height, width_ratio, points, point_count);
+    });
 }

@@ -6,6 +6,7 @@
 #include "resource.h"
 #include "socket_startup.h"
 #include "win/app.h"
+#include "win/export_barrier.h"
 #include "win/text.h"
 
 #include <winsock2.h>
@@ -28,19 +29,27 @@ bool start_sockets()
     return false;
 }
 
-}  // namespace
-
-extern "C" int get_ug_path(char* directory)
+void host_directory_of_process(char* directory)
 {
-    if (!directory)
-        return 0;
     // Room for the longest path the system can report, so that a directory
     // that fits the caller's 255 bytes is never taken from a shortened path.
     char path[MAX_PATH * 4];
     DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
     bool ok = length > 0 && length < sizeof path;
     host_directory(ok ? path : nullptr, directory, 255, ansi_lead_byte);
-    return 0;
+}
+
+}  // namespace
+
+extern "C" int get_ug_path(char* directory)
+{
+    if (!directory)
+        return 0;
+    directory[0] = '\0';
+    return export_barrier(nullptr, 0, 0, [&] {
+        host_directory_of_process(directory);
+        return 0;
+    });
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)

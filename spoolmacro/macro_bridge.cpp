@@ -5,6 +5,7 @@
 #include "host_path.h"
 #include "messages.h"
 #include "win/app.h"
+#include "win/export_barrier.h"
 #include "win/text.h"
 #include "win/unique_handle.h"
 
@@ -59,15 +60,11 @@ void play_back(const macro_request& request, const char* directory, size_t separ
         app::message_box(message::library_not_freed);
 }
 
-}  // namespace
+// -1 is neither "directory given" (0) nor "playback done" (1).
+constexpr int nothing_served = -1;
 
-extern "C" int call_macro(macro_request* request)
+int serve(macro_request* request)
 {
-    // No request: no code to serve or to give back. -1 is neither "directory
-    // given" (0) nor "playback done" (1).
-    if (!request)
-        return -1;
-    request->reply_text[0] = '\0';
 
     // Room for the longest path the system reports: a directory is never
     // taken from a shortened path, which would name another folder.
@@ -89,4 +86,15 @@ extern "C" int call_macro(macro_request* request)
     case macro_request_playback: play_back(*request, directory, separator); return 1;
     default: return request->request_code;
     }
+}
+
+}  // namespace
+
+extern "C" int call_macro(macro_request* request)
+{
+    // No request: no code to serve or to give back.
+    if (!request)
+        return nothing_served;
+    request->reply_text[0] = '\0';
+    return export_barrier(message::request_failed, MB_OK, nothing_served, [&] { return serve(request); });
 }

@@ -3,6 +3,7 @@
 
 #include "name_slots.h"
 #include "printer_entries.h"
+#include "win/export_barrier.h"
 #include "win/text.h"
 
 #include <windows.h>
@@ -38,8 +39,11 @@ extern "C" int get_print_list(char* name_slots, int* name_count)
     *name_count = 0;
     if (!name_slots)
         return 1;
-    printer_entries entries = read_printer_entries(enumerate_printers, sizeof(PRINTER_INFO_5A));
-    const auto* printers = reinterpret_cast<const PRINTER_INFO_5A*>(entries.buffer.get());
-    *name_count = fill_name_slots(name_slots, printers, entries.count, &PRINTER_INFO_5A::pPrinterName, ansi_lead_byte);
-    return 1;
+    return export_barrier(nullptr, 0, 1, [&] {
+        printer_entries entries = read_printer_entries(enumerate_printers, sizeof(PRINTER_INFO_5A));
+        const auto* printers = reinterpret_cast<const PRINTER_INFO_5A*>(entries.buffer.get());
+        *name_count =
+            fill_name_slots(name_slots, printers, entries.count, &PRINTER_INFO_5A::pPrinterName, ansi_lead_byte);
+        return 1;
+    });
 }

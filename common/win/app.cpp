@@ -1,26 +1,44 @@
 #include "win/app.h"
 
+#include <cwchar>
+
 // The linker's symbol for the start of the image this code is part of.
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace app {
 
+namespace {
+
+// The module's file name without directory and extension, in fixed room.
+const wchar_t* file_name(wchar_t (&path)[MAX_PATH + 1]) noexcept
+{
+    DWORD length = GetModuleFileNameW(module(), path, MAX_PATH);
+    path[length < MAX_PATH ? length : MAX_PATH] = L'\0';
+    wchar_t* name = path;
+    for (wchar_t* at = path; *at; ++at)
+        if (*at == L'\\' || *at == L'/')
+            name = at + 1;
+    if (wchar_t* dot = std::wcsrchr(name, L'.'))
+        *dot = L'\0';
+    return name;
+}
+
+}  // namespace
+
 HINSTANCE module() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 std::wstring name()
 {
-    wchar_t path[MAX_PATH + 1] = {};
-    DWORD length = GetModuleFileNameW(module(), path, MAX_PATH);
-    std::wstring full(path, length);
-    size_t start = full.find_last_of(L"\\/");
-    std::wstring file = start == std::wstring::npos ? full : full.substr(start + 1);
-    size_t dot = file.find_last_of(L'.');
-    return dot == std::wstring::npos ? file : file.substr(0, dot);
+    wchar_t path[MAX_PATH + 1];
+    return file_name(path);
 }
 
-int message_box(const std::wstring& text, UINT flags)
+int message_box(const std::wstring& text, UINT flags) { return message_box_noexcept(text.c_str(), flags); }
+
+int message_box_noexcept(const wchar_t* text, UINT flags) noexcept
 {
-    return MessageBoxW(nullptr, text.c_str(), name().c_str(), flags | MB_TASKMODAL);
+    wchar_t path[MAX_PATH + 1];
+    return MessageBoxW(nullptr, text, file_name(path), flags | MB_TASKMODAL);
 }
 
 std::wstring load_string(UINT id)

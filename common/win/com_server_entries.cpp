@@ -2,6 +2,8 @@
 // that hosts probe for them. No class stands behind them: nothing can be
 // created, the library can always be unloaded, and there is nothing to
 // register or unregister. Each library's .def says which of them it exports.
+#include "win/export_barrier.h"
+
 #include <windows.h>
 #include <objbase.h>
 
@@ -9,11 +11,20 @@ STDAPI DllGetClassObject(REFCLSID, REFIID, LPVOID* object)
 {
     if (object)
         *object = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
+    return export_barrier(nullptr, 0, CLASS_E_CLASSNOTAVAILABLE, [] { return CLASS_E_CLASSNOTAVAILABLE; });
 }
 
-STDAPI DllCanUnloadNow() { return S_OK; }
+STDAPI DllCanUnloadNow()
+{
+    return export_barrier(nullptr, 0, S_OK, [] { return S_OK; });
+}
 
-STDAPI DllRegisterServer() { return S_OK; }
+STDAPI DllRegisterServer()
+{
+    return export_barrier(nullptr, 0, E_UNEXPECTED, [] { return S_OK; });
+}
 
-STDAPI DllUnregisterServer() { return S_OK; }
+STDAPI DllUnregisterServer()
+{
+    return export_barrier(nullptr, 0, E_UNEXPECTED, [] { return S_OK; });
+}

@@ -47,6 +47,8 @@ inline std::string template_too_large(unsigned long long limit)
 // The Windows layer's.
 constexpr wchar_t excel_not_started[] = L"无法启动excel服务器!";
 constexpr wchar_t no_picture_to_place[] = L"没有产生图片文件, 将不可以帖图!";
+// What went wrong inside follows on a line of its own.
+constexpr wchar_t fill_failed[] = L"程序单没有填写!";
 
 inline std::wstring template_missing(const std::wstring& path) { return L"模板文件“" + path + L"”, 不存在!"; }
 

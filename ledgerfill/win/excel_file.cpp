@@ -11,6 +11,7 @@
 #include "ansi_text.h"
 #include "file_present.h"
 #include "win/app.h"
+#include "win/export_barrier.h"
 #include "win/text.h"
 
 #include <optional>
@@ -88,12 +89,8 @@ bool show_and_save(automation& calls, fill_objects& objects)
            calls.put(objects.workbook.get(), member::saved, L"Saved", unique_variant::boolean(true));
 }
 
-}  // namespace
-
-extern "C" void excel_file_2010(const sheet_request* request, const program_entry* first_program)
+void fill_program_sheet(const sheet_request* request, const program_entry* first_program)
 {
-    if (!request || !first_program)
-        return;
     std::string path = field_text(request->workbook_path);
     if (!file_opens_for_reading(path.c_str())) {
         app::message_box(message::template_missing(ansi_to_wide(path)));
@@ -104,9 +101,13 @@ extern "C" void excel_file_2010(const sheet_request* request, const program_entr
         fill_objects objects;
         objects.application = start_application();
         if (!objects.application) {
-            // Without the application, an Office Open XML workbook is filled as a file.
-            if (fill_workbook_file(path, *request, first_program) == workbook_file_result::not_a_package)
+            // Without the application, an Office Open XML workbook is filled
+            // as a file; its failure is told once all it took is released.
+            workbook_file_outcome outcome = fill_workbook_file(path, *request, first_program);
+            if (outcome.result == workbook_file_result::not_a_package)
                 app::message_box(message::excel_not_started);
+            else if (!outcome.message.empty())
+                app::message_box(outcome.message);
             return;
         }
         bool filled = false;
@@ -123,4 +124,13 @@ extern "C" void excel_file_2010(const sheet_request* request, const program_entr
     }
     if (calls.failed())
         app::message_box(calls.failure_message());
+}
+
+}  // namespace
+
+extern "C" void excel_file_2010(const sheet_request* request, const program_entry* first_program)
+{
+    if (!request || !first_program)
+        return;
+    export_barrier(message::fill_failed, MB_OK, [&] { fill_program_sheet(request, first_program); });
 }

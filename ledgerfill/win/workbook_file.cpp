@@ -35,24 +35,44 @@ std::wstring system_message(DWORD error)
     return message.empty() ? code : message + L" (" + code + L")";
 }
 
-void show_failure(const std::wstring& operation, const std::wstring& reason)
+workbook_file_outcome failed(const std::wstring& operation, const std::wstring& reason)
 {
-    app::message_box(message::workbook_operation_failed(operation) + L"\n" + reason);
+    return {workbook_file_result::failed, message::workbook_operation_failed(operation) + L"\n" + reason};
 }
 
-bool read_whole(HANDLE file, std::string* bytes)
+bool read_exactly(HANDLE file, char* into, size_t count)
 {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size) || size.QuadPart > 0x7FFFFFFF)
-        return false;
-    bytes->resize(static_cast<size_t>(size.QuadPart));
     DWORD got = 0;
-    for (size_t at = 0; at < bytes->size(); at += got) {
-        DWORD room = static_cast<DWORD>(std::min<size_t>(bytes->size() - at, 1u << 24));
-        if (!ReadFile(file, &(*bytes)[at], room, &got, nullptr) || got == 0)
+    for (size_t at = 0; at < count; at += got) {
+        DWORD room = static_cast<DWORD>(std::min<size_t>(count - at, 1u << 24));
+        if (!ReadFile(file, into + at, room, &got, nullptr) || got == 0)
             return false;
     }
     return true;
+}
+
+enum class template_read { read, unreadable, too_large, out_of_memory };
+
+// The whole template, when it is one the fill takes on: a file over the
+// limit that starts like a package is refused before it is read.
+template_read read_template(HANDLE file, std::string* bytes)
+{
+    LARGE_INTEGER size;
+    char start[4] = {};
+    if (!GetFileSizeEx(file, &size) || !read_exactly(file, start, std::min<LONGLONG>(size.QuadPart, 4)))
+        return template_read::unreadable;
+    if (!looks_like_zip(std::string(start, sizeof start)))
+        return template_read::unreadable;
+    if (static_cast<uint64_t>(size.QuadPart) > template_file_limit)
+        return template_read::too_large;
+    try {
+        bytes->assign(start, sizeof start);
+        bytes->resize(static_cast<size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+        return template_read::out_of_memory;
+    }
+    return read_exactly(file, &(*bytes)[sizeof start], bytes->size() - sizeof start) ? template_read::read
+                                                                                     : template_read::unreadable;
 }
 
 // A temporary file beside the workbook, removed unless it was moved over it.
@@ -163,9 +183,10 @@ void show_to_user(const std::wstring& path)
 
 }  // namespace
 
-workbook_file_result fill_workbook_file(const std::string& path, const sheet_request& request,
-                                        const program_entry* first_program)
+workbook_file_outcome fill_workbook_file(const std::string& path, const sheet_request& request,
+                                         const program_entry* first_program)
 {
+    const wchar_t* open_operation = L"Workbooks.Open";
     std::wstring wide_path = ansi_to_wide(path);
     workbook_package package;
     {
@@ -174,40 +195,43 @@ workbook_file_result fill_workbook_file(const std::string& path, const sheet_req
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
         std::string bytes;
-        if (!look || !read_whole(look.get(), &bytes) || !package.open(std::move(bytes)))
-            return workbook_file_result::not_a_package;
+        switch (look ? read_template(look.get(), &bytes) : template_read::unreadable) {
+        case template_read::read: break;
+        case template_read::unreadable: return {};
+        case template_read::too_large:
+            return failed(open_operation, utf8_to_wide(message::template_too_large(template_file_limit)));
+        case template_read::out_of_memory: return failed(open_operation, utf8_to_wide(message::out_of_memory));
+        }
+        if (!package.open(std::move(bytes))) {
+            if (package.damaged())
+                return {};
+            return failed(utf8_to_wide(package.failure_operation()), utf8_to_wide(package.failure_reason()));
+        }
     }
 
     // The workbook is held, readable by others only, until the new one replaces it.
     DWORD attributes = GetFileAttributesW(wide_path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        show_failure(L"Workbooks.Open", system_message(ERROR_ACCESS_DENIED));
-        return workbook_file_result::failed;
-    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return failed(open_operation, system_message(ERROR_ACCESS_DENIED));
     unique_file held(CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!held) {
-        show_failure(L"Workbooks.Open", system_message(GetLastError()));
-        return workbook_file_result::failed;
-    }
+    if (!held)
+        return failed(open_operation, system_message(GetLastError()));
 
     package_sheet target(
         package, [](const char* text) { return ansi_to_utf8(text); }, read_png);
     std::string saved;
-    if (!fill_sheet(target, request, first_program) || !package.save(&saved)) {
-        show_failure(utf8_to_wide(package.failure_operation()), utf8_to_wide(package.failure_reason()));
-        return workbook_file_result::failed;
-    }
+    if (!fill_sheet(target, request, first_program) || !package.save(&saved))
+        return failed(utf8_to_wide(package.failure_operation()), utf8_to_wide(package.failure_reason()));
+    package = workbook_package();  // the tree is not needed to write the file
 
     temporary_file next(wide_path);
     DWORD error = next.write(saved);
     held.reset();
     if (!error)
         error = next.replace(wide_path);
-    if (error) {
-        show_failure(L"Workbook.Save", system_message(error));
-        return workbook_file_result::failed;
-    }
+    if (error)
+        return failed(L"Workbook.Save", system_message(error));
     show_to_user(wide_path);
-    return workbook_file_result::filled;
+    return {workbook_file_result::filled, {}};
 }

@@ -7,10 +7,15 @@
 #include <string>
 
 enum class workbook_file_result {
-    not_a_package,  // not an Office Open XML workbook with a worksheet: nothing was done or shown
+    not_a_package,  // not an Office Open XML workbook whose first worksheet reads: nothing was done
     filled,         // saved in place and handed to the program that opens workbooks
-    failed,         // one message box said what failed; the file is as it was
+    failed,         // the file is as it was; the outcome's message says what failed
 };
 
-workbook_file_result fill_workbook_file(const std::string& path, const sheet_request& request,
-                                        const program_entry* first_program);
+struct workbook_file_outcome {
+    workbook_file_result result = workbook_file_result::not_a_package;
+    std::wstring message;  // for the user, after everything the fill took is released
+};
+
+workbook_file_outcome fill_workbook_file(const std::string& path, const sheet_request& request,
+                                         const program_entry* first_program);
