@@ -1212,11 +1212,15 @@ bool workbook_package::save(std::string* bytes)
         }
         p.update_dimension();
 
+        // Room taken once for what is written: a string that grows by
+        // doubling would hold two copies at a time.
         auto xml_text = [](xml_part& part) {
             string_writer out;
+            out.text.reserve(part.text.size() + part.text.size() / 8 + 4096);
             part.document.save(out, "", pugi::format_raw, pugi::encoding_utf8);
             return std::move(out.text);
         };
+        bytes->reserve(p.bytes.size() + p.bytes.size() / 8 + 65536);
         package_writer writer;
         if (!writer.open(bytes))
             return fail(operation, message::package_not_created);

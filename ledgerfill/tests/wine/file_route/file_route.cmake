@@ -18,3 +18,22 @@ add_wine_test(ledgerfill_file_route_test
 target_include_directories(ledgerfill_file_route_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/../../double
                            ${CMAKE_CURRENT_LIST_DIR}/../../../include)
 add_dependencies(ledgerfill_file_route_test excel_double)
+
+# The route's limits, with large templates written for the run into a
+# directory of the build tree and removed after it (fixtures).
+set(large_templates ${CMAKE_CURRENT_BINARY_DIR}/large_templates)
+add_test(NAME ledgerfill_large_templates
+         COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/../../workbook/large_templates.py ${program_template}
+                 ${large_templates})
+add_test(NAME ledgerfill_large_templates_removed COMMAND ${CMAKE_COMMAND} -E rm -rf ${large_templates})
+set_tests_properties(ledgerfill_large_templates PROPERTIES FIXTURES_SETUP ledgerfill_large_templates)
+set_tests_properties(ledgerfill_large_templates_removed PROPERTIES FIXTURES_CLEANUP ledgerfill_large_templates)
+add_wine_test(ledgerfill_file_limits_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_limits_test.cpp
+              LIBS ledgerfill_workbook DEPENDS ledgerfill ledgerfill_template)
+target_include_directories(ledgerfill_file_limits_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/../../double
+                           ${CMAKE_CURRENT_LIST_DIR}/../../../include)
+# The address space a fill at the limits is given beside the host's own use.
+target_compile_definitions(ledgerfill_file_limits_test PRIVATE LEDGERFILL_FILL_BUDGET_MB=900)
+set_property(TEST ledgerfill_file_limits_test APPEND PROPERTY FIXTURES_REQUIRED ledgerfill_large_templates)
+set_tests_properties(ledgerfill_file_limits_test PROPERTIES ENVIRONMENT LEDGERFILL_LARGE_TEMPLATES=${large_templates}
+                     TIMEOUT 600)
