@@ -367,6 +367,129 @@ TEST(FileRoute, RefusesWhatItCannotWriteLeavingTheWorkbookAsItWas)
     }
 }
 
+// The template with its first worksheet's part changed (or, given an empty
+// text, left out).
+std::string with_first_sheet(const std::function<std::string(const std::string&)>& change)
+{
+    std::string bytes = program_template(), out;
+    package_reader reader;
+    package_writer writer;
+    EXPECT_TRUE(reader.open(bytes) && writer.open(&out));
+    for (const zip_entry& entry : reader.entries()) {
+        if (entry.name != "xl/worksheets/sheet1.xml") {
+            EXPECT_TRUE(writer.copy_raw(reader, entry));
+            continue;
+        }
+        std::string sheet;
+        EXPECT_TRUE(reader.read(entry, &sheet, 1 << 24));
+        std::string changed = change(sheet);
+        if (!changed.empty()) {
+            EXPECT_TRUE(writer.add(entry.name, changed));
+        }
+    }
+    EXPECT_TRUE(writer.close());
+    return out;
+}
+
+TEST(FileRoute, AFirstSheetThatCannotBeReadRefusesTheWorkbookAndTheSecondIsNeverFilled)
+{
+    struct {
+        const char* what;
+        std::function<std::string(const std::string&)> change;
+    } const cases[] = {
+        {"cut after 200 bytes", [](const std::string& sheet) { return sheet.substr(0, 200); }},
+        {"not well-formed",
+         [](const std::string& sheet) {
+             std::string broken = sheet;
+             broken.erase(broken.find("</sheetData>"), 5);
+             return broken;
+         }},
+        {"missing from the package", [](const std::string&) { return std::string(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string damaged = with_first_sheet(c.change);
+        refused_fill r = refuse(
+            "file_route_first_sheet", [&](full_job& f) { ASSERT_TRUE(write_file(f.path, damaged)); }, no_hold);
+        ASSERT_EQ(1u, r.boxes.size());
+        EXPECT_EQ(utf8_to_ansi("无法启动excel服务器!"), r.boxes[0].text);
+        EXPECT_EQ(damaged, r.after);
+        EXPECT_EQ(std::set<std::string>{utf8_to_ansi("程序单") + ".xlsx"}, r.files);
+    }
+}
+
+TEST(FileRoute, AMoveThatFailsLeavesNoTemporaryFileBehind)
+{
+    // Another program holds the workbook open without letting it be
+    // replaced: the new package is written, its move fails.
+    refused_fill r = refuse(
+        "file_route_move", [](full_job&) {},
+        [](const full_job& f, const std::function<void()>& run) {
+            HANDLE held = CreateFileA(f.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, held);
+            run();
+            CloseHandle(held);
+        });
+    ASSERT_EQ(1u, r.boxes.size());
+    EXPECT_EQ(0u, r.boxes[0].text.find(file_route_failure("Workbook.Save"))) << r.boxes[0].text;
+    EXPECT_EQ(r.before, r.after);
+    EXPECT_EQ(std::set<std::string>{utf8_to_ansi("程序单") + ".xlsx"}, r.files);
+}
+
+// While it lives, .xlsx files open with a command that writes the path it
+// was given into `marker`.
+class workbook_association {
+public:
+    explicit workbook_association(const std::string& marker)
+    {
+        std::string command = "C:\\windows\\system32\\cmd.exe /c echo %1>\"" + marker + "\"";
+        ok_ = set(".xlsx", "camtools.test.workbook") &&
+              set("camtools.test.workbook\\shell\\open\\command", command.c_str());
+    }
+    ~workbook_association()
+    {
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, "camtools.test.workbook");
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, ".xlsx");
+    }
+    workbook_association(const workbook_association&) = delete;
+    workbook_association& operator=(const workbook_association&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    static bool set(const char* key, const char* value)
+    {
+        HKEY opened = nullptr;
+        if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr) !=
+            ERROR_SUCCESS)
+            return false;
+        bool done = RegSetValueExA(opened, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                                   static_cast<DWORD>(std::strlen(value) + 1)) == ERROR_SUCCESS;
+        RegCloseKey(opened);
+        return done;
+    }
+    bool ok_ = false;
+};
+
+TEST(FileRoute, TheFilledWorkbookIsOpenedForTheUser)
+{
+    full_job fill("file_route_opened", 0);
+    std::string marker = fill.dir + "\\opened.txt";
+    std::string opened;
+    {
+        workbook_association association(marker);
+        ASSERT_TRUE(association.ok());
+        ASSERT_TRUE(fill.run().empty());
+        // The program is started, not waited for.
+        for (int wait = 0; wait < 100 && opened.empty(); ++wait) {
+            Sleep(100);
+            opened = read_file(marker);
+        }
+    }
+    EXPECT_NE(std::string::npos, opened.find("file_route_opened")) << opened;
+    EXPECT_NE(std::string::npos, opened.find(".xlsx")) << opened;
+}
+
 TEST(FileRoute, WhatIsNotAWorkbookPackageKeepsTheStartUpMessage)
 {
     const std::string legacy = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(4096, '\0');
