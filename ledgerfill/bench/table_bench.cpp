@@ -33,10 +33,13 @@ namespace {
 class null_sheet : public sheet {
 public:
     long long writes = 0, frames = 0;
-    bool write_cell_text(int32_t, int32_t, const char*) override { return ++writes, true; }
-    bool frame_range(const char*, const char*, int16_t) override { return ++frames, true; }
-    bool range_geometry(const char*, const char*, range_box*) override { return false; }
-    bool add_picture(const char*, float, float, float, float) override { return false; }
+    failure write_cell_text(int32_t, int32_t, const char*) override { return ++writes, failure(); }
+    failure frame_range(const char*, const char*, int16_t) override { return ++frames, failure(); }
+    failure range_geometry(const char*, const char*, range_box*) override { return {"Range", "not counted"}; }
+    failure add_picture(const char*, float, float, float, float) override
+    {
+        return {"Shapes.AddPicture", "not counted"};
+    }
 };
 
 // One automation call on the double, arguments in the caller's order.

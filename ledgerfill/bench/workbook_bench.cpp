@@ -36,20 +36,23 @@ std::string gbk_to_utf8(const char* text)
 class dumping_sheet : public sheet {
 public:
     explicit dumping_sheet(std::ostream& out) : out_(out) {}
-    bool write_cell_text(int32_t row, int32_t column, const char* text) override
+    failure write_cell_text(int32_t row, int32_t column, const char* text) override
     {
         out_ << "T " << row << ' ' << column << ' ' << gbk_to_utf8(text) << '\n';
-        return true;
+        return {};
     }
-    bool frame_range(const char* first_cell, const char*, int16_t weight) override
+    failure frame_range(const char* first_cell, const char*, int16_t weight) override
     {
         cell_position at;
         parse_cell_reference(first_cell, &at);
         out_ << "F " << at.row << ' ' << at.column << ' ' << weight << '\n';
-        return true;
+        return {};
     }
-    bool range_geometry(const char*, const char*, range_box*) override { return false; }
-    bool add_picture(const char*, float, float, float, float) override { return false; }
+    failure range_geometry(const char*, const char*, range_box*) override { return {"Range", "not dumped"}; }
+    failure add_picture(const char*, float, float, float, float) override
+    {
+        return {"Shapes.AddPicture", "not dumped"};
+    }
 
 private:
     std::ostream& out_;
@@ -82,19 +85,19 @@ int main(int argc, char** argv)
     std::ostringstream bytes;
     bytes << in.rdbuf();
     workbook_package package;
-    if (!package.open(bytes.str())) {
+    if (package.open(bytes.str())) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 1;
     }
     double opened = seconds_since(start);
     package_sheet target(package, gbk_to_utf8, [](const char*, std::string*) { return false; });
-    if (!run_program_table(target, *job.request, job.first())) {
-        std::fprintf(stderr, "%s: %s\n", package.failure_operation().c_str(), package.failure_reason().c_str());
+    if (failure failed = run_program_table(target, *job.request, job.first())) {
+        std::fprintf(stderr, "%s: %s\n", failed.operation.c_str(), failed.reason.c_str());
         return 1;
     }
     double filled = seconds_since(start);
     std::string saved;
-    if (!package.save(&saved))
+    if (package.save(&saved))
         return 1;
     std::ofstream(argv[2], std::ios::binary) << saved;
     double total = seconds_since(start);

@@ -22,7 +22,7 @@ std::string header_text(const sheet_request& request, const header_text_slot& sl
     return field_text(record + slot.text_offset, slot.text_room);
 }
 
-bool write_header(sheet& target, const sheet_request& request)
+failure write_header(sheet& target, const sheet_request& request)
 {
     for (const header_text_slot& slot : header_write_order) {
         const header_item& item = request.header_items[slot.item];
@@ -31,8 +31,8 @@ bool write_header(sheet& target, const sheet_request& request)
         std::string text = header_text(request, slot);
         if (slot.item == header_item_written_when_not_empty && text.empty())
             continue;
-        if (!target.write_cell_text(item.row, item.column, text.c_str()))
-            return false;
+        if (failure failed = target.write_cell_text(item.row, item.column, text.c_str()))
+            return failed;
     }
-    return true;
+    return {};
 }

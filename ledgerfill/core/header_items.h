@@ -27,5 +27,5 @@ constexpr int header_item_written_when_not_empty = 13;
 std::string header_text(const sheet_request& request, const header_text_slot& slot);
 
 // Writes every enabled header text into its cell, in writing order, without
-// frames. False as soon as a write fails; the sheet then tells which.
-bool write_header(sheet& target, const sheet_request& request);
+// frames. Stops at the first write that fails, and returns its failure.
+failure write_header(sheet& target, const sheet_request& request);

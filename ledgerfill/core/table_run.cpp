@@ -32,7 +32,7 @@ int16_t frame_weight(int32_t border_weight)
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(border_weight) & 0xFFFFu));
 }
 
-bool frame_cell(sheet& target, int32_t row, int32_t column, int16_t weight)
+failure frame_cell(sheet& target, int32_t row, int32_t column, int16_t weight)
 {
     char reference[cell_reference_size];
     cell_reference(row, column, reference);
@@ -89,7 +89,7 @@ public:
     {
     }
 
-    bool run(const program_entry* first_program)
+    failure run(const program_entry* first_program)
     {
         int64_t row = request_.first_row;
         for (const program_entry* entry = first_program; entry; entry = entry->next) {
@@ -98,38 +98,44 @@ public:
             copy_field_text(entry->group_name, sizeof entry->group_name, group, sizeof group);
             if (std::strcmp(group, previous_group_) != 0) {
                 if (totals_due()) {
-                    if (!write_totals(sheet_row(row)))
-                        return false;
+                    if (failure failed = write_totals(sheet_row(row)))
+                        return failed;
                     running_minutes_ = 0;
                     ++row;
                 }
-                if (!target_.write_cell_text(sheet_row(row), request_.group_name_column, group))
-                    return false;
+                if (failure failed = target_.write_cell_text(sheet_row(row), request_.group_name_column, group))
+                    return failed;
                 std::memcpy(previous_group_, group, sizeof group);
                 ++row;
             }
-            if (!write_program_row(sheet_row(row), *entry))
-                return false;
+            if (failure failed = write_program_row(sheet_row(row), *entry))
+                return failed;
             ++row;
-            if (!entry->next && totals_due() && !write_totals(sheet_row(row)))
-                return false;
+            if (!entry->next && totals_due()) {
+                if (failure failed = write_totals(sheet_row(row)))
+                    return failed;
+            }
         }
-        return true;
+        return {};
     }
 
 private:
     bool totals_due() const { return running_minutes_ != 0 && time_column_ != 0; }
 
-    bool write_framed(int32_t row, int32_t column, const char* text)
+    failure write_framed(int32_t row, int32_t column, const char* text)
     {
-        return target_.write_cell_text(row, column, text) && frame_cell(target_, row, column, weight_);
+        if (failure failed = target_.write_cell_text(row, column, text))
+            return failed;
+        return frame_cell(target_, row, column, weight_);
     }
 
-    bool write_totals(int32_t row)
+    failure write_totals(int32_t row)
     {
         // With the time in the first column the label has no cell to its left.
-        if (time_column_ > 1 && !write_framed(row, time_column_ - 1, message::totals_label))
-            return false;
+        if (time_column_ > 1) {
+            if (failure failed = write_framed(row, time_column_ - 1, message::totals_label))
+                return failed;
+        }
         char total[value_text_size];
         if (request_.time_as_hours)
             minutes_text(running_minutes_, total);
@@ -138,24 +144,24 @@ private:
         return write_framed(row, time_column_, total);
     }
 
-    bool write_program_row(int32_t row, const program_entry& entry)
+    failure write_program_row(int32_t row, const program_entry& entry)
     {
         const char* codes = request_.column_codes;
         int32_t column = 1;
         for (size_t i = 0; i < sizeof request_.column_codes && codes[i]; ++i) {
             const char code = codes[i];
             if (code == 'r') {
-                if (!frame_cell(target_, row, column, weight_))
-                    return false;
+                if (failure failed = frame_cell(target_, row, column, weight_))
+                    return failed;
             } else if (cell_text_of(code, entry)) {
-                if (!write_framed(row, column, cell_text_))
-                    return false;
+                if (failure failed = write_framed(row, column, cell_text_))
+                    return failed;
             } else {
                 continue;  // not a code: no cell
             }
             ++column;
         }
-        return true;
+        return {};
     }
 
     // Machining time: any time below one minute counts as one, others are
@@ -259,7 +265,7 @@ private:
 
 }  // namespace
 
-bool run_program_table(sheet& target, const sheet_request& request, const program_entry* first_program)
+failure run_program_table(sheet& target, const sheet_request& request, const program_entry* first_program)
 {
     return table_run(target, request).run(first_program);
 }

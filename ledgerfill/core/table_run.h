@@ -9,9 +9,9 @@
 struct sheet_request;
 struct program_entry;
 
-// Writes the table from request.first_row down. False when a sheet operation
-// failed; the sheet then tells which.
-bool run_program_table(sheet& target, const sheet_request& request, const program_entry* first_program);
+// Writes the table from request.first_row down; stops at the first sheet
+// operation that fails and returns its failure.
+failure run_program_table(sheet& target, const sheet_request& request, const program_entry* first_program);
 
 // Room of a cell reference, NUL included.
 constexpr size_t cell_reference_size = 24;
@@ -25,7 +25,7 @@ void cell_reference(int32_t row, int32_t column, char (&out)[cell_reference_size
 int16_t frame_weight(int32_t border_weight);
 
 // Frames one cell with BorderAround of the given weight.
-bool frame_cell(sheet& target, int32_t row, int32_t column, int16_t weight);
+failure frame_cell(sheet& target, int32_t row, int32_t column, int16_t weight);
 
 // 1-based position of the first 'l' among the codes, every character counted;
 // 0 when there is none. Reads at most `room` bytes.

@@ -1,9 +1,6 @@
 #include "automation.h"
 
-#include "messages.h"
 #include "win/text.h"
-
-#include <cstdio>
 
 operation_name operation_name::cell(int32_t row, int32_t column, const wchar_t* member)
 {
@@ -34,8 +31,13 @@ std::wstring operation_name::text() const
     return text;
 }
 
-bool automation::invoke(IDispatch* object, DISPID id, WORD kind, const operation_name& operation,
-                        argument_list& arguments, VARIANT* result)
+failure automation_failure(const operation_name& operation, HRESULT code, const std::wstring& description)
+{
+    return {wide_to_utf8(operation.text()), wide_to_utf8(description), static_cast<uint32_t>(code)};
+}
+
+failure automation::invoke(IDispatch* object, DISPID id, WORD kind, const operation_name& operation,
+                           argument_list& arguments, VARIANT* result)
 {
     // DISPPARAMS takes the arguments last first; the owners keep them.
     std::vector<VARIANTARG> reversed;
@@ -62,74 +64,46 @@ bool automation::invoke(IDispatch* object, DISPID id, WORD kind, const operation
     *help_file.put() = exception.bstrHelpFile;
     if (FAILED(hr)) {
         HRESULT code = hr == DISP_E_EXCEPTION && FAILED(exception.scode) ? exception.scode : hr;
-        fail(operation, code, description.text());
-        return false;
+        return automation_failure(operation, code, description.text());
     }
-    return true;
+    return {};
 }
 
-bool automation::get_object(IDispatch* object, DISPID id, WORD kind, const operation_name& operation,
-                            argument_list arguments, com_ptr<IDispatch>* result)
+failure automation::get_object(IDispatch* object, DISPID id, WORD kind, const operation_name& operation,
+                               argument_list arguments, com_ptr<IDispatch>* result)
 {
     unique_variant value;
-    if (!invoke(object, id, kind, operation, arguments, value.put()))
-        return false;
+    if (failure failed = invoke(object, id, kind, operation, arguments, value.put()))
+        return failed;
     *result = value.take_dispatch();
-    if (!*result) {
-        fail(operation, E_NOINTERFACE, std::wstring());
-        return false;
-    }
-    return true;
+    if (!*result)
+        return automation_failure(operation, E_NOINTERFACE, std::wstring());
+    return {};
 }
 
-bool automation::get_double(IDispatch* object, DISPID id, const operation_name& operation, double* result)
+failure automation::get_double(IDispatch* object, DISPID id, const operation_name& operation, double* result)
 {
     argument_list none;
     unique_variant value;
-    if (!invoke(object, id, DISPATCH_PROPERTYGET, operation, none, value.put()))
-        return false;
+    if (failure failed = invoke(object, id, DISPATCH_PROPERTYGET, operation, none, value.put()))
+        return failed;
     unique_variant converted;
     HRESULT hr = VariantChangeType(converted.put(), const_cast<VARIANT*>(&value.get()), 0, VT_R8);
-    if (FAILED(hr)) {
-        fail(operation, hr, std::wstring());
-        return false;
-    }
+    if (FAILED(hr))
+        return automation_failure(operation, hr, std::wstring());
     *result = converted.get().dblVal;
-    return true;
+    return {};
 }
 
-bool automation::put(IDispatch* object, DISPID id, const operation_name& operation, unique_variant value)
+failure automation::put(IDispatch* object, DISPID id, const operation_name& operation, unique_variant value)
 {
     argument_list arguments;
     arguments.push_back(std::move(value));
     return invoke(object, id, DISPATCH_PROPERTYPUT, operation, arguments, nullptr);
 }
 
-bool automation::call(IDispatch* object, DISPID id, const operation_name& operation, argument_list arguments)
+failure automation::call(IDispatch* object, DISPID id, const operation_name& operation, argument_list arguments)
 {
     unique_variant ignored;
     return invoke(object, id, DISPATCH_METHOD, operation, arguments, ignored.put());
-}
-
-void automation::fail(const operation_name& operation, HRESULT code, const std::wstring& description)
-{
-    if (failed())
-        return;  // the first failure is the one to tell
-    failed_ = true;
-    failure_operation_ = operation.text();
-    failure_code_ = code;
-    failure_description_ = description;
-}
-
-std::wstring automation::failure_message() const
-{
-    std::wstring message = message::excel_operation_failed(failure_operation_);
-    if (!failure_description_.empty()) {
-        message += L"\n" + failure_description_;
-    } else {
-        wchar_t code[32];
-        std::swprintf(code, 32, L"\n0x%08lX", static_cast<unsigned long>(failure_code_));
-        message += code;
-    }
-    return message;
 }

@@ -1,8 +1,9 @@
-// Calls members of automation objects by DISPID, remembering the first
-// failure in words the user can read.
+// Calls members of automation objects by DISPID; each call returns its
+// failure in words the user can read, empty when it succeeded.
 #pragma once
 
 #include "com_owners.h"
+#include "failure.h"
 
 #include <cstdint>
 #include <string>
@@ -57,27 +58,21 @@ private:
     const char* last_cell_ = nullptr;
 };
 
+// The failure of an automation call: the operation, the application's
+// description (may be empty) and the HRESULT.
+failure automation_failure(const operation_name& operation, HRESULT code, const std::wstring& description);
+
 class automation {
 public:
     // Property get or method call whose result is an object.
-    bool get_object(IDispatch* object, DISPID id, WORD kind, const operation_name& operation, argument_list arguments,
-                    com_ptr<IDispatch>* result);
-    bool get_double(IDispatch* object, DISPID id, const operation_name& operation, double* result);
-    bool put(IDispatch* object, DISPID id, const operation_name& operation, unique_variant value);
+    failure get_object(IDispatch* object, DISPID id, WORD kind, const operation_name& operation,
+                       argument_list arguments, com_ptr<IDispatch>* result);
+    failure get_double(IDispatch* object, DISPID id, const operation_name& operation, double* result);
+    failure put(IDispatch* object, DISPID id, const operation_name& operation, unique_variant value);
     // Method call whose result is not used.
-    bool call(IDispatch* object, DISPID id, const operation_name& operation, argument_list arguments);
-
-    bool failed() const { return failed_; }
-    // The message for the user: which operation failed and why.
-    std::wstring failure_message() const;
+    failure call(IDispatch* object, DISPID id, const operation_name& operation, argument_list arguments);
 
 private:
-    bool invoke(IDispatch* object, DISPID id, WORD kind, const operation_name& operation, argument_list& arguments,
-                VARIANT* result);
-    void fail(const operation_name& operation, HRESULT code, const std::wstring& description);
-
-    bool failed_ = false;
-    std::wstring failure_operation_;
-    std::wstring failure_description_;
-    HRESULT failure_code_ = S_OK;
+    failure invoke(IDispatch* object, DISPID id, WORD kind, const operation_name& operation, argument_list& arguments,
+                   VARIANT* result);
 };

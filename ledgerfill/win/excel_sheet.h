@@ -13,13 +13,13 @@ public:
     {
     }
 
-    bool write_cell_text(int32_t row, int32_t column, const char* text) override;
-    bool frame_range(const char* first_cell, const char* last_cell, int16_t weight) override;
-    bool range_geometry(const char* first_cell, const char* last_cell, range_box* box) override;
-    bool add_picture(const char* path, float left, float top, float width, float height) override;
+    failure write_cell_text(int32_t row, int32_t column, const char* text) override;
+    failure frame_range(const char* first_cell, const char* last_cell, int16_t weight) override;
+    failure range_geometry(const char* first_cell, const char* last_cell, range_box* box) override;
+    failure add_picture(const char* path, float left, float top, float width, float height) override;
 
 private:
-    bool range(const char* first_cell, const char* last_cell, com_ptr<IDispatch>* result);
+    failure range(const char* first_cell, const char* last_cell, com_ptr<IDispatch>* result);
 
     automation& calls_;
     IDispatch* worksheet_;

@@ -11,12 +11,8 @@ extern const char picture_file_path[];  // "D:\\tq_conf\\temp\\ledgerfill_pictru
 // picture file is then as it was (or missing, as it was).
 int trim_picture();
 
-enum class placement {
-    placed,
-    not_placed,    // no picture, or no room for it; any message has been shown
-    sheet_failed,  // a sheet operation failed; the sheet tells which
-};
-
 // Pastes the picture file into the range between the two cells, fitted with
-// its proportions kept and centred.
-placement place_picture(const char* first_cell, const char* last_cell, sheet& target);
+// its proportions kept and centred. A picture that is missing or has no room
+// is placed nowhere and is no failure (any message has been shown); a sheet
+// operation that fails returns its failure.
+failure place_picture(const char* first_cell, const char* last_cell, sheet& target);

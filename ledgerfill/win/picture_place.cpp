@@ -31,25 +31,23 @@ bool read_bitmap_size(long* width, long* height)
     return true;
 }
 
-placement place_picture(const char* first_cell, const char* last_cell, sheet& target)
+failure place_picture(const char* first_cell, const char* last_cell, sheet& target)
 {
     if (!file_opens_for_reading(picture_file_path)) {
         app::message_box(message::no_picture_to_place);
-        return placement::not_placed;
+        return {};
     }
     long width = 0, height = 0;
     if (!read_bitmap_size(&width, &height))
-        return placement::not_placed;
+        return {};
 
     range_box range;
-    if (!target.range_geometry(first_cell, last_cell, &range))
-        return placement::sheet_failed;
+    if (failure failed = target.range_geometry(first_cell, last_cell, &range))
+        return failed;
     picture_place place;
     if (!fit_picture(range, width, height, &place))
-        return placement::not_placed;
+        return {};
     // Single precision only here: the parameter type of AddPicture.
-    if (!target.add_picture(picture_file_path, static_cast<float>(place.left), static_cast<float>(place.top),
-                            static_cast<float>(place.width), static_cast<float>(place.height)))
-        return placement::sheet_failed;
-    return placement::placed;
+    return target.add_picture(picture_file_path, static_cast<float>(place.left), static_cast<float>(place.top),
+                              static_cast<float>(place.width), static_cast<float>(place.height));
 }

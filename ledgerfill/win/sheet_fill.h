@@ -5,5 +5,5 @@
 #include "ledgerfill.h"
 #include "sheet.h"
 
-// False when a sheet operation failed; the sheet's route tells which.
-bool fill_sheet(sheet& target, const sheet_request& request, const program_entry* first_program);
+// Stops at the first sheet operation that fails and returns its failure.
+failure fill_sheet(sheet& target, const sheet_request& request, const program_entry* first_program);

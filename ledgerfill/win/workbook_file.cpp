@@ -19,26 +19,7 @@ namespace {
 
 using unique_file = unique_handle<file_handle_traits>;
 
-// The system's words for an error code.
-std::wstring system_message(DWORD error)
-{
-    wchar_t* text = nullptr;
-    DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message = length ? std::wstring(text, length) : std::wstring();
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
-        message.pop_back();
-    wchar_t code[24];
-    swprintf(code, 24, L"0x%08lX", static_cast<unsigned long>(error));
-    return message.empty() ? code : message + L" (" + code + L")";
-}
-
-workbook_file_outcome failed(const std::wstring& operation, const std::wstring& reason)
-{
-    return {workbook_file_result::failed, message::workbook_operation_failed(operation) + L"\n" + reason};
-}
+workbook_file_outcome failed(failure why) { return {workbook_file_result::failed, std::move(why)}; }
 
 bool read_exactly(HANDLE file, char* into, size_t count)
 {
@@ -186,7 +167,7 @@ void show_to_user(const std::wstring& path)
 workbook_file_outcome fill_workbook_file(const std::string& path, const sheet_request& request,
                                          const program_entry* first_program)
 {
-    const wchar_t* open_operation = L"Workbooks.Open";
+    const char* open_operation = "Workbooks.Open";
     std::wstring wide_path = ansi_to_wide(path);
     workbook_package package;
     {
@@ -199,30 +180,29 @@ workbook_file_outcome fill_workbook_file(const std::string& path, const sheet_re
         case template_read::read: break;
         case template_read::unreadable: return {};
         case template_read::too_large:
-            return failed(open_operation, utf8_to_wide(message::template_too_large(template_file_limit)));
-        case template_read::out_of_memory: return failed(open_operation, utf8_to_wide(message::out_of_memory));
+            return failed({open_operation, message::template_too_large(template_file_limit)});
+        case template_read::out_of_memory: return failed({open_operation, message::out_of_memory});
         }
-        if (!package.open(std::move(bytes))) {
-            if (package.damaged())
-                return {};
-            return failed(utf8_to_wide(package.failure_operation()), utf8_to_wide(package.failure_reason()));
-        }
+        if (failure refused = package.open(std::move(bytes)))
+            return package.damaged() ? workbook_file_outcome() : failed(std::move(refused));
     }
 
     // The workbook is held, readable by others only, until the new one replaces it.
     DWORD attributes = GetFileAttributesW(wide_path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return failed(open_operation, system_message(ERROR_ACCESS_DENIED));
+        return failed({open_operation, "", ERROR_ACCESS_DENIED});
     unique_file held(CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!held)
-        return failed(open_operation, system_message(GetLastError()));
+        return failed({open_operation, "", GetLastError()});
 
     package_sheet target(
         package, [](const char* text) { return ansi_to_utf8(text); }, read_png);
     std::string saved;
-    if (!fill_sheet(target, request, first_program) || !package.save(&saved))
-        return failed(utf8_to_wide(package.failure_operation()), utf8_to_wide(package.failure_reason()));
+    if (failure filling = fill_sheet(target, request, first_program))
+        return failed(std::move(filling));
+    if (failure saving = package.save(&saved))
+        return failed(std::move(saving));
     package = workbook_package();  // the tree is not needed to write the file
 
     temporary_file next(wide_path);
@@ -231,7 +211,7 @@ workbook_file_outcome fill_workbook_file(const std::string& path, const sheet_re
     if (!error)
         error = next.replace(wide_path);
     if (error)
-        return failed(L"Workbook.Save", system_message(error));
+        return failed({"Workbook.Save", "", error});
     show_to_user(wide_path);
     return {workbook_file_result::filled, {}};
 }

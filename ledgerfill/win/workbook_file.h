@@ -2,6 +2,7 @@
 // started, the fill writes the workbook file (Office Open XML) itself.
 #pragma once
 
+#include "failure.h"
 #include "ledgerfill.h"
 
 #include <string>
@@ -14,7 +15,7 @@ enum class workbook_file_result {
 
 struct workbook_file_outcome {
     workbook_file_result result = workbook_file_result::not_a_package;
-    std::wstring message;  // for the user, after everything the fill took is released
+    failure failed;  // what failed; the caller tells it once all the fill took is released
 };
 
 workbook_file_outcome fill_workbook_file(const std::string& path, const sheet_request& request,

@@ -20,19 +20,19 @@ public:
     {
     }
 
-    bool write_cell_text(int32_t row, int32_t column, const char* text) override
+    failure write_cell_text(int32_t row, int32_t column, const char* text) override
     {
         return package_.write_cell_text(row, column, to_utf8_(text));
     }
-    bool frame_range(const char* first_cell, const char* last_cell, int16_t weight) override
+    failure frame_range(const char* first_cell, const char* last_cell, int16_t weight) override
     {
         return package_.frame_range(first_cell, last_cell, weight);
     }
-    bool range_geometry(const char* first_cell, const char* last_cell, range_box* box) override
+    failure range_geometry(const char* first_cell, const char* last_cell, range_box* box) override
     {
         return package_.range_geometry(first_cell, last_cell, box);
     }
-    bool add_picture(const char* path, float left, float top, float width, float height) override;
+    failure add_picture(const char* path, float left, float top, float width, float height) override;
 
 private:
     workbook_package& package_;

@@ -496,7 +496,7 @@ workbook_package::workbook_package(workbook_package&&) noexcept = default;
 workbook_package& workbook_package::operator=(workbook_package&&) noexcept = default;
 
 template <typename Name, typename Body>
-bool workbook_package::guarded(Name name, Body body)
+failure workbook_package::guarded(Name name, Body body)
 {
     try {
         return body();
@@ -505,14 +505,7 @@ bool workbook_package::guarded(Name name, Body body)
     }
 }
 
-bool workbook_package::fail(const std::string& operation, const std::string& reason)
-{
-    if (failure_operation_.empty()) {
-        failure_operation_ = operation;
-        failure_reason_ = reason;
-    }
-    return false;
-}
+failure workbook_package::fail(const std::string& operation, const std::string& reason) { return {operation, reason}; }
 
 const std::string& workbook_package::worksheet_part() const
 {
@@ -520,7 +513,7 @@ const std::string& workbook_package::worksheet_part() const
     return parts_ && parts_->sheet ? parts_->sheet->name : none;
 }
 
-bool workbook_package::open(std::string bytes)
+failure workbook_package::open(std::string bytes)
 {
     const char* operation = "Workbooks.Open";
     damaged_ = true;
@@ -578,7 +571,7 @@ bool workbook_package::open(std::string bytes)
         return fail(operation, message::out_of_memory);
     }
     damaged_ = false;
-    return true;
+    return failure{};
 }
 
 bool workbook_package::parts::index_sheet()
@@ -682,10 +675,10 @@ void workbook_package::parts::replace_shared_formula(pugi::xml_node master)
         }
 }
 
-bool workbook_package::write_cell_text(int32_t row, int32_t column, const std::string& text)
+failure workbook_package::write_cell_text(int32_t row, int32_t column, const std::string& text)
 {
     auto operation_text = [&] { return "Cells.Item(" + std::to_string(row) + ", " + std::to_string(column) + ")"; };
-    return guarded(operation_text, [&] {
+    return guarded(operation_text, [&]() -> failure {
         if (row < 1 || row > sheet_rows || column < 1 || column > sheet_columns)
             return fail("Cells.Item(" + std::to_string(row) + ", " + std::to_string(column) + ")",
                         message::cell_beyond_sheet);
@@ -706,14 +699,14 @@ bool workbook_package::write_cell_text(int32_t row, int32_t column, const std::s
         c.remove_attribute("vm");
         p.sheet->changed = true;
         if (text.empty())
-            return true;
+            return failure{};
         add_attribute(c, "t", "inlineStr");
         pugi::xml_node is = checked(c.prepend_child("is"));
         pugi::xml_node t = checked(is.append_child("t"));
         if (text.front() == ' ' || text.back() == ' ' || text.find_first_of("\n\t") != std::string::npos)
             add_attribute(t, "xml:space", "preserve");
         checked(t.text().set(stored_text(text).c_str()));
-        return true;
+        return failure{};
     });
 }
 
@@ -872,10 +865,10 @@ unsigned workbook_package::parts::framed_format(unsigned format, unsigned edges,
     return result;
 }
 
-bool workbook_package::frame_range(const char* first_cell, const char* last_cell, int16_t weight)
+failure workbook_package::frame_range(const char* first_cell, const char* last_cell, int16_t weight)
 {
     auto operation_text = [&] { return range_operation(first_cell, last_cell) + ".BorderAround"; };
-    return guarded(operation_text, [&] {
+    return guarded(operation_text, [&]() -> failure {
         std::string operation = range_operation(first_cell, last_cell) + ".BorderAround";
         cell_position a, b;
         if (!parse_cell_reference(first_cell, &a) || !parse_cell_reference(last_cell, &b))
@@ -906,7 +899,7 @@ bool workbook_package::frame_range(const char* first_cell, const char* last_cell
             }
         }
         p.sheet->changed = true;
-        return true;
+        return failure{};
     });
 }
 
@@ -989,10 +982,10 @@ double workbook_package::parts::rows_top(int32_t row) const
     return top;
 }
 
-bool workbook_package::range_geometry(const char* first_cell, const char* last_cell, range_box* box)
+failure workbook_package::range_geometry(const char* first_cell, const char* last_cell, range_box* box)
 {
     auto operation_text = [&] { return range_operation(first_cell, last_cell); };
-    return guarded(operation_text, [&] {
+    return guarded(operation_text, [&]() -> failure {
         cell_position a, b;
         if (!parse_cell_reference(first_cell, &a) || !parse_cell_reference(last_cell, &b))
             return fail(range_operation(first_cell, last_cell), message::bad_cell_reference);
@@ -1004,7 +997,7 @@ bool workbook_package::range_geometry(const char* first_cell, const char* last_c
         box->top = p.rows_top(top);
         box->width = p.columns_left(right + 1) - box->left;
         box->height = p.rows_top(bottom + 1) - box->top;
-        return true;
+        return failure{};
     });
 }
 
@@ -1030,10 +1023,10 @@ std::pair<int32_t, long long> anchor_of(double at, int32_t limit, Size size_of)
 
 }  // namespace
 
-bool workbook_package::add_png_picture(const std::string& png, double left, double top, double width, double height)
+failure workbook_package::add_png_picture(const std::string& png, double left, double top, double width, double height)
 {
     auto operation_text = [] { return std::string("Shapes.AddPicture"); };
-    return guarded(operation_text, [&] {
+    return guarded(operation_text, [&]() -> failure {
         const char* operation = "Shapes.AddPicture";
         parts& p = *parts_;
         if (png.empty() || !(width > 0) || !(height > 0) || !(left >= 0) || !(top >= 0))
@@ -1147,7 +1140,7 @@ bool workbook_package::add_png_picture(const std::string& png, double left, doub
         child(geometry, "a:avLst");
         child(anchor, x + "clientData");
         drawing->changed = true;
-        return true;
+        return failure{};
     });
 }
 
@@ -1175,10 +1168,10 @@ void workbook_package::parts::update_dimension()
     set_attribute(dimension, "ref", updated.c_str());
 }
 
-bool workbook_package::save(std::string* bytes)
+failure workbook_package::save(std::string* bytes)
 {
     auto operation_text = [] { return std::string("Workbook.Save"); };
-    return guarded(operation_text, [&] {
+    return guarded(operation_text, [&]() -> failure {
         const char* operation = "Workbook.Save";
         parts& p = *parts_;
         if (p.formula_replaced) {
@@ -1241,11 +1234,6 @@ bool workbook_package::save(std::string* bytes)
                 return fail(operation, std::string(message::part_not_written) + media.first);
         if (!writer.close())
             return fail(operation, message::package_not_written);
-        return true;
+        return failure{};
     });
-}
-
-bool workbook_package::refuse(const std::string& operation, const std::string& reason)
-{
-    return fail(operation, reason);
 }

@@ -45,50 +45,42 @@ public:
     workbook_package(workbook_package&&) noexcept;
     workbook_package& operator=(workbook_package&&) noexcept;
 
+    // Every operation returns its failure, empty when it succeeded.
+
     // Reads a package and its first worksheet in the workbook's sheet order.
-    // False (with failure_operation() and failure_reason()) when the bytes
-    // are not a workbook package whose first worksheet can be read; then
-    // damaged() tells a damaged or foreign file from a package refused for
-    // its size or for want of memory.
-    bool open(std::string bytes);
+    // Fails when the bytes are not a workbook package whose first worksheet
+    // can be read; then damaged() tells a damaged or foreign file from a
+    // package refused for its size or for want of memory.
+    failure open(std::string bytes);
     bool damaged() const { return damaged_; }
 
     // Writes a UTF-8 text as the cell's text, keeping its style; an empty text
     // empties the cell.
-    bool write_cell_text(int32_t row, int32_t column, const std::string& text);
+    failure write_cell_text(int32_t row, int32_t column, const std::string& text);
     // A frame around the range (BorderAround of the application): weight 1
     // hairline, 2 thin, -4138 medium, 4 thick; black.
-    bool frame_range(const char* first_cell, const char* last_cell, int16_t weight);
+    failure frame_range(const char* first_cell, const char* last_cell, int16_t weight);
     // Left, Top, Width and Height of the range in points.
-    bool range_geometry(const char* first_cell, const char* last_cell, range_box* box);
+    failure range_geometry(const char* first_cell, const char* last_cell, range_box* box);
     // Embeds a PNG picture at the given place and size in points, moving
     // with the cells it starts in.
-    bool add_png_picture(const std::string& png, double left, double top, double width, double height);
+    failure add_png_picture(const std::string& png, double left, double top, double width, double height);
 
     // The whole package with the changes: parts that were not changed are
     // copied as they were stored.
-    bool save(std::string* bytes);
-
-    // Records a failure of the caller's own part of an operation.
-    bool refuse(const std::string& operation, const std::string& reason);
-
-    // After a false result: which operation failed and why (UTF-8).
-    const std::string& failure_operation() const { return failure_operation_; }
-    const std::string& failure_reason() const { return failure_reason_; }
+    failure save(std::string* bytes);
 
     // The part name of the first worksheet ("xl/worksheets/sheet1.xml").
     const std::string& worksheet_part() const;
 
 private:
     struct parts;
-    bool fail(const std::string& operation, const std::string& reason);
+    static failure fail(const std::string& operation, const std::string& reason);
     // Runs an operation's body; memory running out on the way is the
     // operation's failure, named by name().
     template <typename Name, typename Body>
-    bool guarded(Name name, Body body);
+    static failure guarded(Name name, Body body);
 
     std::unique_ptr<parts> parts_;
-    std::string failure_operation_;
-    std::string failure_reason_;
     bool damaged_ = false;
 };

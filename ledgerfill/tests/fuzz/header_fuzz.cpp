@@ -15,7 +15,7 @@ public:
     const sheet_request* request = nullptr;
     size_t next_slot = 0;
 
-    bool write_cell_text(int32_t row, int32_t column, const char* text) override
+    failure write_cell_text(int32_t row, int32_t column, const char* text) override
     {
         // Writes come in slot order; find the slot this one belongs to.
         while (next_slot < 26) {
@@ -29,13 +29,15 @@ public:
             if (length > slot.text_room || std::memcmp(field, text, length) != 0 ||
                 (length < slot.text_room && field[length] != '\0'))
                 std::abort();
-            return row != 7;  // now and then a write fails
+            if (row == 7)  // now and then a write fails
+                return {"write", "row 7"};
+            return {};
         }
         std::abort();  // a write no enabled item asked for
     }
-    bool frame_range(const char*, const char*, int16_t) override { std::abort(); }
-    bool range_geometry(const char*, const char*, range_box*) override { std::abort(); }
-    bool add_picture(const char*, float, float, float, float) override { std::abort(); }
+    failure frame_range(const char*, const char*, int16_t) override { std::abort(); }
+    failure range_geometry(const char*, const char*, range_box*) override { std::abort(); }
+    failure add_picture(const char*, float, float, float, float) override { std::abort(); }
 };
 
 }  // namespace

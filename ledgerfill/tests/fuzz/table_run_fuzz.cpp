@@ -53,20 +53,20 @@ private:
 
 class checking_sheet : public sheet {
 public:
-    bool write_cell_text(int32_t, int32_t, const char* text) override
+    failure write_cell_text(int32_t, int32_t, const char* text) override
     {
         if (std::strlen(text) >= cell_text_room)
             std::abort();
-        return true;
+        return {};
     }
-    bool frame_range(const char* first_cell, const char* last_cell, int16_t) override
+    failure frame_range(const char* first_cell, const char* last_cell, int16_t) override
     {
         if (std::strlen(first_cell) >= cell_reference_size || std::strcmp(first_cell, last_cell) != 0)
             std::abort();
-        return true;
+        return {};
     }
-    bool range_geometry(const char*, const char*, range_box*) override { std::abort(); }
-    bool add_picture(const char*, float, float, float, float) override { std::abort(); }
+    failure range_geometry(const char*, const char*, range_box*) override { std::abort(); }
+    failure add_picture(const char*, float, float, float, float) override { std::abort(); }
 };
 
 void check_value_texts(input& in)

@@ -23,20 +23,20 @@ public:
     std::vector<write> writes;
     int fail_at_write = 0;  // 1-based; 0: never
 
-    bool write_cell_text(int32_t row, int32_t column, const char* text) override
+    failure write_cell_text(int32_t row, int32_t column, const char* text) override
     {
         if (static_cast<int>(writes.size()) + 1 == fail_at_write)
-            return false;
+            return {"write " + std::to_string(row) + "," + std::to_string(column), "refused"};
         writes.push_back({row, column, text});
-        return true;
+        return {};
     }
-    bool frame_range(const char*, const char*, int16_t) override
+    failure frame_range(const char*, const char*, int16_t) override
     {
         ADD_FAILURE() << "header cells get no frame";
-        return false;
+        return {"frame", "not for headers"};
     }
-    bool range_geometry(const char*, const char*, range_box*) override { return false; }
-    bool add_picture(const char*, float, float, float, float) override { return false; }
+    failure range_geometry(const char*, const char*, range_box*) override { return {"geometry", "none"}; }
+    failure add_picture(const char*, float, float, float, float) override { return {"picture", "none"}; }
 
     std::map<std::pair<int32_t, int32_t>, std::string> cells() const
     {
@@ -111,7 +111,7 @@ TEST(WriteHeader, WritesEnabledItemsInOrderAndSkipsTheRest)
     std::strcpy(request->header_text_25, "last");
 
     cell_log_sheet target;
-    ASSERT_TRUE(write_header(target, *request));
+    ASSERT_EQ("", write_header(target, *request).operation);
     ASSERT_EQ(4u, target.writes.size());
     EXPECT_EQ("job", target.writes[0].text);
     EXPECT_EQ((std::pair<int32_t, int32_t>{2, 3}), std::make_pair(target.writes[1].row, target.writes[1].column));
@@ -122,7 +122,7 @@ TEST(WriteHeader, WritesEnabledItemsInOrderAndSkipsTheRest)
 
     std::strcpy(request->header_text_13, "x");
     cell_log_sheet again;
-    ASSERT_TRUE(write_header(again, *request));
+    ASSERT_EQ("", write_header(again, *request).operation);
     EXPECT_EQ("x", (again.cells()[{6, 6}]));
 }
 
@@ -140,7 +140,7 @@ TEST(WriteHeader, LaterItemOnTheSameCellWins)
     std::strcpy(request->header_text_21, "item 21");
 
     cell_log_sheet target;
-    ASSERT_TRUE(write_header(target, *request));
+    ASSERT_EQ("", write_header(target, *request).operation);
     auto cells = target.cells();
     EXPECT_EQ("item 2", (cells[{3, 3}]));
     EXPECT_EQ("item 13", (cells[{5, 5}]));
@@ -153,7 +153,7 @@ TEST(WriteHeader, FullFieldIsReadWithinItsRoom)
     std::memset(request->header_text_19, 'x', sizeof request->header_text_19);
     std::strcpy(request->header_text_20, "next field");
     cell_log_sheet target;
-    ASSERT_TRUE(write_header(target, *request));
+    ASSERT_EQ("", write_header(target, *request).operation);
     ASSERT_EQ(1u, target.writes.size());
     EXPECT_EQ(std::string(30, 'x'), target.writes[0].text);
 }
@@ -166,7 +166,7 @@ TEST(WriteHeader, StopsAtTheFirstFailedWrite)
     std::strcpy(request->header_text_13, "x");
     cell_log_sheet target;
     target.fail_at_write = 3;
-    EXPECT_FALSE(write_header(target, *request));
+    EXPECT_EQ("refused", write_header(target, *request).reason);
     EXPECT_EQ(2u, target.writes.size());
 }
 

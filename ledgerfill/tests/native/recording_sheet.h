@@ -38,50 +38,46 @@ public:
     int operations = 0;
     int writes = 0;
 
-    bool write_cell_text(int32_t row, int32_t column, const char* text) override
+    // A failed operation is named by its kind: "write", "frame", "geometry", "picture".
+    failure write_cell_text(int32_t row, int32_t column, const char* text) override
     {
-        if (failing("write"))
-            return false;
+        if (failing())
+            return {"write", "told to fail"};
         ++writes;
         cells[{row, column}] = text;
         log.push_back("write " + std::to_string(row) + "," + std::to_string(column) + " " + text);
-        return true;
+        return {};
     }
 
-    bool frame_range(const char* first_cell, const char* last_cell, int16_t weight) override
+    failure frame_range(const char* first_cell, const char* last_cell, int16_t weight) override
     {
-        if (failing("frame"))
-            return false;
+        if (failing())
+            return {"frame", "told to fail"};
         frames.push_back({first_cell, last_cell, weight});
         log.push_back(std::string("frame ") + first_cell + " " + last_cell + " " + std::to_string(weight));
-        return true;
+        return {};
     }
 
-    bool range_geometry(const char* first_cell, const char* last_cell, range_box* box) override
+    failure range_geometry(const char* first_cell, const char* last_cell, range_box* box) override
     {
-        if (failing("geometry"))
-            return false;
+        if (failing())
+            return {"geometry", "told to fail"};
         log.push_back(std::string("geometry ") + first_cell + " " + last_cell);
         auto found = geometry.find({first_cell, last_cell});
-        if (found == geometry.end()) {
-            failed_ = L"Range";
-            return false;
-        }
+        if (found == geometry.end())
+            return {"geometry", "no such range"};
         *box = found->second;
-        return true;
+        return {};
     }
 
-    bool add_picture(const char* path, float left, float top, float width, float height) override
+    failure add_picture(const char* path, float left, float top, float width, float height) override
     {
-        if (failing("picture"))
-            return false;
+        if (failing())
+            return {"picture", "told to fail"};
         pictures.push_back({path, left, top, width, height});
         log.push_back(std::string("picture ") + path);
-        return true;
+        return {};
     }
-
-    // Which operation failed; empty while none did.
-    std::wstring failure() const { return failed_; }
 
     // The cell an A1 reference names, "$C$7", "C7" and "AB7" alike; {0, 0}
     // when it names none.
@@ -151,13 +147,5 @@ public:
     }
 
 private:
-    bool failing(const char* what)
-    {
-        if (++operations != fail_at_operation)
-            return false;
-        failed_ = std::wstring(what, what + std::char_traits<char>::length(what)) + L" failed";
-        return true;
-    }
-
-    std::wstring failed_;
+    bool failing() { return ++operations == fail_at_operation; }
 };

@@ -46,7 +46,7 @@ struct job {
 
     recording_sheet run(recording_sheet target = {}) const
     {
-        EXPECT_TRUE(run_program_table(target, *request, first()));
+        EXPECT_EQ("", run_program_table(target, *request, first()).operation);
         return target;
     }
 };
@@ -385,9 +385,9 @@ TEST(ProgramTable, StopsAtTheFirstFailingOperation)
     for (int failing : {1, 2, 3, 5, 6, 9, 10, 14, 15, 18}) {
         recording_sheet target;
         target.fail_at_operation = failing;
-        EXPECT_FALSE(run_program_table(target, *j.request, j.first())) << "failing operation " << failing;
+        failure failed = run_program_table(target, *j.request, j.first());
+        EXPECT_EQ("told to fail", failed.reason) << "failing operation " << failing;
         EXPECT_EQ(failing, target.operations) << "nothing after the failure";
-        EXPECT_FALSE(target.failure().empty());
     }
 }
 

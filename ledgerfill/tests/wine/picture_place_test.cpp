@@ -27,20 +27,22 @@ public:
     std::vector<std::string> ranges_asked;
     std::vector<added_picture> pictures;
 
-    bool write_cell_text(int32_t, int32_t, const char*) override { return true; }
-    bool frame_range(const char*, const char*, int16_t) override { return true; }
-    bool range_geometry(const char* first, const char* last, range_box* box) override
+    failure write_cell_text(int32_t, int32_t, const char*) override { return {}; }
+    failure frame_range(const char*, const char*, int16_t) override { return {}; }
+    failure range_geometry(const char* first, const char* last, range_box* box) override
     {
         ranges_asked.push_back(std::string(first) + ":" + last);
         if (geometry_fails)
-            return false;
+            return {"Range", "no such range"};
         *box = range;
-        return true;
+        return {};
     }
-    bool add_picture(const char* path, float left, float top, float width, float height) override
+    failure add_picture(const char* path, float left, float top, float width, float height) override
     {
         pictures.push_back({path, left, top, width, height});
-        return !add_fails;
+        if (add_fails)
+            return {"Shapes.AddPicture", "refused"};
+        return {};
     }
 };
 
@@ -86,7 +88,7 @@ TEST(PlacePicture, FitsAndCentresThePictureNarrowedOnlyAtTheEnd)
         recording_sheet target;
         target.range = c.range;
         message_box_catcher boxes;
-        EXPECT_EQ(placement::placed, place_picture("B2", "$F$9", target));
+        EXPECT_EQ("", place_picture("B2", "$F$9", target).operation);
         EXPECT_TRUE(boxes.boxes().empty());
         EXPECT_EQ(std::vector<std::string>{"B2:$F$9"}, target.ranges_asked);
         ASSERT_EQ(1u, target.pictures.size());
@@ -105,7 +107,7 @@ TEST(PlacePicture, MissingFileShowsOneMessageAndAddsNothing)
     recording_sheet target;
     target.range = box(0, 0, 100, 100);
     message_box_catcher boxes;
-    EXPECT_EQ(placement::not_placed, place_picture("A1", "C3", target));
+    EXPECT_EQ("", place_picture("A1", "C3", target).operation);
     ASSERT_EQ(1u, boxes.boxes().size());
     EXPECT_EQ(utf8_to_ansi("没有产生图片文件, 将不可以帖图!"), boxes.boxes()[0].text);
     EXPECT_TRUE(boxes.boxes()[0].has_ok);
@@ -132,7 +134,7 @@ TEST(PlacePicture, PlacesNothingForAFileThatIsNoPictureOrARangeWithoutRoom)
         recording_sheet target;
         target.range = c.range;
         message_box_catcher boxes;
-        EXPECT_EQ(placement::not_placed, place_picture("A1", "C3", target));
+        EXPECT_EQ("", place_picture("A1", "C3", target).operation);
         EXPECT_TRUE(boxes.boxes().empty());
         EXPECT_TRUE(target.pictures.empty());
     }
@@ -143,13 +145,13 @@ TEST(PlacePicture, TellsTheCallerWhenASheetOperationFailed)
     write_picture(20, 10);
     recording_sheet no_range;
     no_range.geometry_fails = true;
-    EXPECT_EQ(placement::sheet_failed, place_picture("A1", "ZZZ", no_range));
+    EXPECT_EQ("Range", place_picture("A1", "ZZZ", no_range).operation);
     EXPECT_TRUE(no_range.pictures.empty());
 
     recording_sheet no_picture;
     no_picture.range = box(0, 0, 100, 100);
     no_picture.add_fails = true;
-    EXPECT_EQ(placement::sheet_failed, place_picture("A1", "C3", no_picture));
+    EXPECT_EQ("Shapes.AddPicture", place_picture("A1", "C3", no_picture).operation);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void fill_and_compare(const table_job& job, const double_workbook& book, double_
     ASSERT_NE(nullptr, excel_file_2010_export());
     recording_sheet expected;
     expected.cells = book.cells;
-    ASSERT_TRUE(run_program_table(expected, *job.request, job.programs.front().get()));
+    ASSERT_EQ("", run_program_table(expected, *job.request, job.programs.front().get()).operation);
 
     double_control("reset");
     message_box_catcher boxes;

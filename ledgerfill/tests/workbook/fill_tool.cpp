@@ -54,14 +54,14 @@ int main(int argc, char** argv)
         return 64;
     }
     workbook_package package;
-    if (!package.open(std::move(bytes))) {
-        std::cout << "refused: " << package.failure_operation() << ": " << package.failure_reason() << "\n";
+    if (failure refused = package.open(std::move(bytes))) {
+        std::cout << "refused: " << refused.operation << ": " << refused.reason << "\n";
         return 2;
     }
     std::ifstream operations(argv[3]);
     std::string line;
-    bool ok = true;
-    while (ok && std::getline(operations, line)) {
+    failure failed;
+    while (!failed && std::getline(operations, line)) {
         std::istringstream words(line);
         std::string kind;
         words >> kind;
@@ -70,30 +70,33 @@ int main(int argc, char** argv)
             words >> row >> column;
             std::string text;
             std::getline(words, text);
-            ok = package.write_cell_text(row, column, unescaped(text.empty() ? text : text.substr(1)));
+            failed = package.write_cell_text(row, column, unescaped(text.empty() ? text : text.substr(1)));
         } else if (kind == "frame") {
             std::string first, last;
             int weight = 0;
             words >> first >> last >> weight;
-            ok = package.frame_range(first.c_str(), last.c_str(), static_cast<int16_t>(weight));
+            failed = package.frame_range(first.c_str(), last.c_str(), static_cast<int16_t>(weight));
         } else if (kind == "geometry") {
             std::string first, last;
             words >> first >> last;
             range_box box;
-            ok = package.range_geometry(first.c_str(), last.c_str(), &box);
-            if (ok)
+            failed = package.range_geometry(first.c_str(), last.c_str(), &box);
+            if (!failed)
                 std::printf("%s %s %.4f %.4f %.4f %.4f\n", first.c_str(), last.c_str(), box.left, box.top, box.width,
                             box.height);
         } else if (kind == "picture") {
             std::string path, png;
             double left = 0, top = 0, width = 0, height = 0;
             words >> path >> left >> top >> width >> height;
-            ok = read_file(path, &png) && package.add_png_picture(png, left, top, width, height);
+            failed = read_file(path, &png) ? package.add_png_picture(png, left, top, width, height)
+                                           : failure("picture", "cannot read " + path);
         }
     }
     std::string saved;
-    if (!ok || !package.save(&saved)) {
-        std::cout << "failed: " << package.failure_operation() << ": " << package.failure_reason() << "\n";
+    if (!failed)
+        failed = package.save(&saved);
+    if (failed) {
+        std::cout << "failed: " << failed.operation << ": " << failed.reason << "\n";
         return 1;
     }
     std::ofstream out(argv[2], std::ios::binary);

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bytes = small_package::zipped(parts);
     }
     workbook_package package;
-    if (!package.open(bytes))
+    if (package.open(bytes))
         return 0;
     range_box box;
     package.write_cell_text(3, 2, "text");

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ part_map unzipped(const std::string& bytes)
 part_map saved(workbook_package& package)
 {
     std::string bytes;
-    EXPECT_TRUE(package.save(&bytes)) << package.failure_operation() << ": " << package.failure_reason();
+    failure failed = package.save(&bytes);
+    EXPECT_FALSE(failed) << failed.operation << ": " << failed.reason;
     return unzipped(bytes);
 }
 
@@ -62,7 +64,8 @@ std::string cell_xml(const part_map& parts, const char* reference, const char* s
 workbook_package opened(const part_map& parts)
 {
     workbook_package package;
-    EXPECT_TRUE(package.open(zipped(parts))) << package.failure_reason();
+    failure failed = package.open(zipped(parts));
+    EXPECT_FALSE(failed) << failed.reason;
     return package;
 }
 
@@ -95,8 +98,7 @@ TEST(workbook_opening, refuses_what_is_not_a_workbook_with_a_worksheet)
     };
     for (auto& c : cases) {
         workbook_package package;
-        EXPECT_FALSE(package.open(c.bytes)) << c.what;
-        EXPECT_EQ("Workbooks.Open", package.failure_operation()) << c.what;
+        EXPECT_EQ("Workbooks.Open", package.open(c.bytes).operation) << c.what;
     }
 }
 
@@ -124,11 +126,11 @@ TEST(workbook_cells, texts_go_in_sheet_order_and_keep_the_cells_style)
     workbook_package package = opened(minimal(
         "<sheetData><row r=\"2\" spans=\"2:4\"><c r=\"B2\" s=\"3\" t=\"s\"><v>0</v></c><c r=\"D2\"><v>7</v></c></row>"
         "<row r=\"5\"><c r=\"A5\"/></row></sheetData>"));
-    ASSERT_TRUE(package.write_cell_text(2, 3, "between"));
-    ASSERT_TRUE(package.write_cell_text(2, 2, u8"程序单"));
-    ASSERT_TRUE(package.write_cell_text(2, 4, "over a number"));
-    ASSERT_TRUE(package.write_cell_text(4, 1, "new row"));
-    ASSERT_TRUE(package.write_cell_text(1, 16384, "last column"));
+    ASSERT_FALSE(package.write_cell_text(2, 3, "between"));
+    ASSERT_FALSE(package.write_cell_text(2, 2, u8"程序单"));
+    ASSERT_FALSE(package.write_cell_text(2, 4, "over a number"));
+    ASSERT_FALSE(package.write_cell_text(4, 1, "new row"));
+    ASSERT_FALSE(package.write_cell_text(1, 16384, "last column"));
     part_map parts = saved(package);
 
     EXPECT_EQ(u8"<c r=\"B2\" s=\"3\" t=\"inlineStr\"><is><t>程序单</t></is></c>", cell_xml(parts, "B2"));
@@ -158,7 +160,7 @@ TEST(workbook_cells, texts_are_stored_so_that_readers_give_them_back_unchanged)
     for (auto& c : cases) {
         workbook_package package =
             opened(minimal("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>3</v></c></row></sheetData>"));
-        ASSERT_TRUE(package.write_cell_text(1, 1, c.text));
+        ASSERT_FALSE(package.write_cell_text(1, 1, c.text));
         EXPECT_EQ(c.stored, cell_xml(saved(package), "A1")) << c.text;
     }
 }
@@ -168,12 +170,11 @@ TEST(workbook_cells, cells_outside_the_sheet_are_refused)
     workbook_package package = opened(minimal());
     const int32_t outside[][2] = {{0, 1}, {1, 0}, {1048577, 1}, {1, 16385}, {-1, 5}};
     for (auto& cell : outside) {
-        EXPECT_FALSE(package.write_cell_text(cell[0], cell[1], "x"));
-        EXPECT_EQ("行或列超出工作表范围", package.failure_reason());
+        EXPECT_EQ("行或列超出工作表范围", package.write_cell_text(cell[0], cell[1], "x").reason);
     }
     range_box box;
     for (const char* reference : {"$@$7", "A0", "XFE1", "A1048577", "", "7", "AAAA1"})
-        EXPECT_FALSE(package.range_geometry(reference, "B2", &box)) << reference;
+        EXPECT_TRUE(package.range_geometry(reference, "B2", &box)) << reference;
 }
 
 TEST(workbook_cells, a_formula_overwritten_leaves_no_calculation_chain_and_no_orphaned_shared_formula)
@@ -195,7 +196,7 @@ TEST(workbook_cells, a_formula_overwritten_leaves_no_calculation_chain_and_no_or
                  "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/>");
     parts["[Content_Types].xml"] = types;
     workbook_package package = opened(parts);
-    ASSERT_TRUE(package.write_cell_text(1, 1, "text"));
+    ASSERT_FALSE(package.write_cell_text(1, 1, "text"));
     part_map after = saved(package);
 
     EXPECT_EQ(0u, after.count("xl/calcChain.xml"));
@@ -240,9 +241,9 @@ TEST(workbook_frames, cell_formats_are_shared_by_every_cell_framed_alike)
     for (int32_t row = 1; row <= 200; ++row)
         for (const char* column : {"A", "B", "C"}) {
             std::string cell = column + std::to_string(row);
-            ASSERT_TRUE(package.frame_range(cell.c_str(), cell.c_str(), 2));
+            ASSERT_FALSE(package.frame_range(cell.c_str(), cell.c_str(), 2));
         }
-    ASSERT_TRUE(package.frame_range("$D$1", "$D$1", -4138));
+    ASSERT_FALSE(package.frame_range("$D$1", "$D$1", -4138));
     part_map parts = saved(package);
     pugi::xml_document sheet_styles = xml(parts["xl/styles.xml"]);
     // One thin box, one medium box; formats: plain and bold thin, plain medium.
@@ -280,7 +281,7 @@ TEST(workbook_frames, new_entries_are_numbered_by_their_place_where_the_template
     part_map parts = with_styles("<sheetData/>");
     parts["xl/styles.xml"] = repeated;
     workbook_package package = opened(parts);
-    ASSERT_TRUE(package.frame_range("A1", "A1", 2));
+    ASSERT_FALSE(package.frame_range("A1", "A1", 2));
     parts = saved(package);
     pugi::xml_document sheet_styles = xml(parts["xl/styles.xml"]);
     ASSERT_EQ(4u, sheet_styles.select_nodes("//cellXfs/xf").size());
@@ -292,7 +293,7 @@ TEST(workbook_frames, new_entries_are_numbered_by_their_place_where_the_template
 TEST(workbook_frames, a_workbook_without_styles_gets_a_styles_part)
 {
     workbook_package package = opened(minimal());
-    ASSERT_TRUE(package.frame_range("B2", "B2", 4));
+    ASSERT_FALSE(package.frame_range("B2", "B2", 4));
     part_map parts = saved(package);
     ASSERT_EQ(1u, parts.count("xl/styles.xml"));
     EXPECT_NE(std::string::npos, parts["xl/_rels/workbook.xml.rels"].find("Target=\"styles.xml\""));
@@ -322,7 +323,7 @@ TEST(workbook_geometry, ranges_measure_as_the_application_lays_out_columns_and_r
     // clang-format on
     for (auto& c : cases) {
         range_box box;
-        ASSERT_TRUE(package.range_geometry(c.first, c.last, &box)) << c.first;
+        ASSERT_FALSE(package.range_geometry(c.first, c.last, &box)) << c.first;
         EXPECT_DOUBLE_EQ(c.left, box.left) << c.first;
         EXPECT_DOUBLE_EQ(c.top, box.top) << c.first;
         EXPECT_DOUBLE_EQ(c.width, box.width) << c.first;
@@ -352,7 +353,7 @@ TEST(workbook_geometry, the_default_font_and_default_width_set_the_column_width)
         sheet_styles.replace(font, sheet_styles.find("</font>") - font, c.font);
         workbook_package package = opened(parts);
         range_box box;
-        ASSERT_TRUE(package.range_geometry("C3", "C3", &box));
+        ASSERT_FALSE(package.range_geometry("C3", "C3", &box));
         EXPECT_DOUBLE_EQ(c.width, box.width) << c.font << c.format;
     }
 }
@@ -362,7 +363,7 @@ TEST(workbook_pictures, a_sheet_without_a_drawing_gets_one_in_its_place)
     workbook_package package = opened(
         minimal("<sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
                 "footer=\"0.3\"/><tableParts count=\"0\"/>"));
-    ASSERT_TRUE(package.add_png_picture("PNG bytes", 60, 20, 30, 15));
+    ASSERT_FALSE(package.add_png_picture("PNG bytes", 60, 20, 30, 15));
     part_map parts = saved(package);
 
     EXPECT_EQ("PNG bytes", parts["xl/media/image1.png"]);
@@ -397,10 +398,9 @@ TEST(workbook_pictures, a_sheet_without_a_drawing_gets_one_in_its_place)
 TEST(workbook_pictures, pictures_without_a_size_are_refused)
 {
     workbook_package package = opened(minimal());
-    EXPECT_FALSE(package.add_png_picture("PNG", 0, 0, -1, 10));
-    EXPECT_FALSE(package.add_png_picture("PNG", 0, 0, 10, 0));
-    EXPECT_FALSE(package.add_png_picture("", 0, 0, 10, 10));
-    EXPECT_EQ("Shapes.AddPicture", package.failure_operation());
+    EXPECT_EQ("Shapes.AddPicture", package.add_png_picture("PNG", 0, 0, -1, 10).operation);
+    EXPECT_EQ("Shapes.AddPicture", package.add_png_picture("PNG", 0, 0, 10, 0).operation);
+    EXPECT_EQ("Shapes.AddPicture", package.add_png_picture("", 0, 0, 10, 10).operation);
 }
 
 namespace {
@@ -501,9 +501,9 @@ TEST(workbook_opening, a_first_worksheet_that_cannot_be_read_refuses_the_package
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         workbook_package package;
-        ASSERT_FALSE(package.open(zipped(c.parts)));
-        EXPECT_EQ("Workbooks.Open", package.failure_operation());
-        EXPECT_EQ(c.reason, package.failure_reason());
+        failure refused = package.open(zipped(c.parts));
+        EXPECT_EQ("Workbooks.Open", refused.operation);
+        EXPECT_EQ(c.reason, refused.reason);
         EXPECT_EQ(c.damaged, package.damaged());
         EXPECT_EQ("", package.worksheet_part());
     }
@@ -517,13 +517,12 @@ TEST(workbook_opening, a_first_worksheet_too_large_for_the_memory_left_is_refuse
     {
         pugixml_budget budget(512 << 10);
         workbook_package package;
-        ASSERT_FALSE(package.open(bytes));
-        EXPECT_EQ("内存不足", package.failure_reason());
+        EXPECT_EQ("内存不足", package.open(bytes).reason);
         EXPECT_FALSE(package.damaged());
         EXPECT_EQ("", package.worksheet_part());
     }
     workbook_package package;
-    ASSERT_TRUE(package.open(bytes));
+    ASSERT_FALSE(package.open(bytes));
     EXPECT_EQ("xl/worksheets/sheet1.xml", package.worksheet_part());
 }
 
@@ -542,10 +541,16 @@ TEST(workbook_memory, every_failed_allocation_of_the_tree_is_a_failure_told_neve
         outcome o;
         workbook_package package;
         std::string saved;
-        o.ok = package.open(bytes) && package.write_cell_text(1, 1, "程序单 text") &&
-               package.write_cell_text(40, 3, std::string(3000, 'x')) && package.frame_range("B2", "D5", 2) &&
-               package.add_png_picture("PNG", 10, 10, 30, 20) && package.save(&saved);
-        o.reason = package.failure_reason();
+        failure failed = package.open(bytes);
+        for (auto step : std::vector<std::function<failure()>>{
+                 [&] { return package.write_cell_text(1, 1, "程序单 text"); },
+                 [&] { return package.write_cell_text(40, 3, std::string(3000, 'x')); },
+                 [&] { return package.frame_range("B2", "D5", 2); },
+                 [&] { return package.add_png_picture("PNG", 10, 10, 30, 20); }, [&] { return package.save(&saved); }})
+            if (!failed)
+                failed = step();
+        o.ok = !failed;
+        o.reason = failed.reason;
         if (o.ok)
             o.parts = unzipped(saved);
         return o;
@@ -603,8 +608,8 @@ TEST(workbook_saving, the_dimension_grows_to_the_cells_written)
     };
     for (auto& c : cases) {
         workbook_package package = opened(minimal(std::string(c.dimension) + "<sheetData/>"));
-        ASSERT_TRUE(package.write_cell_text(40, 5, "x"));
-        ASSERT_TRUE(package.write_cell_text(2, 1, "y"));
+        ASSERT_FALSE(package.write_cell_text(40, 5, "x"));
+        ASSERT_FALSE(package.write_cell_text(2, 1, "y"));
         EXPECT_NE(std::string::npos, saved(package)["xl/worksheets/sheet1.xml"].find(c.expected)) << c.dimension;
     }
 }
@@ -615,7 +620,7 @@ TEST(workbook_pictures, a_png_default_in_capitals_is_the_one_used)
     std::string& types = parts["[Content_Types].xml"];
     types.insert(types.find("<Default"), "<Default Extension=\"PNG\" ContentType=\"image/png\"/>");
     workbook_package package = opened(parts);
-    ASSERT_TRUE(package.add_png_picture("PNG bytes", 10, 10, 30, 15));
+    ASSERT_FALSE(package.add_png_picture("PNG bytes", 10, 10, 30, 15));
     pugi::xml_document saved_types = xml(saved(package)["[Content_Types].xml"]);
     EXPECT_EQ(1u, saved_types.select_nodes("//*[translate(@Extension, 'PNG', 'png') = 'png']").size());
 }
