@@ -2,6 +2,7 @@
 
 #include "com_owners.h"
 #include "gdiplus_owners.h"
+#include "injected_fault.h"
 #include "messages.h"
 #include "package_sheet.h"
 #include "sheet_fill.h"
@@ -91,7 +92,11 @@ public:
             DWORD count = static_cast<DWORD>(std::min<size_t>(bytes.size() - at, 1u << 24));
             if (!WriteFile(file.get(), bytes.data() + at, count, &written, nullptr) || written != count)
                 return GetLastError() ? GetLastError() : ERROR_DISK_FULL;
+            if (injected_fault("write"))  // with part of the package on the disk
+                return ERROR_DISK_FULL;
         }
+        if (injected_fault("flush"))
+            return ERROR_WRITE_FAULT;
         if (!FlushFileBuffers(file.get()))
             return GetLastError();
         return file.close() ? 0 : GetLastError();
@@ -100,6 +105,8 @@ public:
     // Moves the file over target; 0 or the error.
     DWORD replace(const std::wstring& target)
     {
+        if (injected_fault("move"))
+            return ERROR_SHARING_VIOLATION;
         if (!MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return GetLastError();
         path_.clear();
@@ -117,7 +124,7 @@ bool read_png(const char* path, std::string* png)
     using namespace Gdiplus;
     using namespace Gdiplus::DllExports;
     gdiplus_session gdiplus;
-    if (!gdiplus.started())
+    if (!gdiplus.started() || injected_fault("png"))
         return false;
     GpBitmap* loaded = nullptr;
     if (GdipCreateBitmapFromFile(ansi_to_wide(path).c_str(), &loaded) != Ok)

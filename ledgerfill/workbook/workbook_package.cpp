@@ -1,5 +1,6 @@
 #include "workbook_package.h"
 
+#include "injected_fault.h"
 #include "messages.h"
 #include "package_zip.h"
 
@@ -499,6 +500,8 @@ template <typename Name, typename Body>
 failure workbook_package::guarded(Name name, Body body)
 {
     try {
+        if (injected_fault("edit"))
+            throw std::bad_alloc();
         return body();
     } catch (const std::bad_alloc&) {
         return fail(name(), message::out_of_memory);

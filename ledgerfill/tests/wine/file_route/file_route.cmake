@@ -13,11 +13,15 @@ add_custom_target(ledgerfill_template DEPENDS ${program_template})
 
 add_wine_test(ledgerfill_file_route_test
               SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_route_test.cpp ${CMAKE_CURRENT_LIST_DIR}/../picture_test_files.cpp
-              LIBS ledgerfill_workbook ole32 oleaut32 uuid advapi32
+                      ${PROJECT_SOURCE_DIR}/testsupport/process_counters.cpp
+              LIBS ledgerfill_workbook ole32 oleaut32 uuid advapi32 gdi32 user32
               DEPENDS ledgerfill ledgerfill_template)
 target_include_directories(ledgerfill_file_route_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/../../double
                            ${CMAKE_CURRENT_LIST_DIR}/../../../include)
 add_dependencies(ledgerfill_file_route_test excel_double)
+if(TARGET ledgerfill_throwing)
+  add_dependencies(ledgerfill_file_route_test ledgerfill_throwing)
+endif()
 
 # The route's limits, with large templates written for the run into a
 # directory of the build tree and removed after it (fixtures).

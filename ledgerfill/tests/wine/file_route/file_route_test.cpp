@@ -3,6 +3,7 @@
 // .xlsx written by openpyxl (program_template.py) beside this program.
 #include "driver_test_support.h"
 #include "picture_test_files.h"
+#include "process_counters.h"
 #include "table_job.h"
 
 #include "package_zip.h"
@@ -488,6 +489,81 @@ TEST(FileRoute, TheFilledWorkbookIsOpenedForTheUser)
     }
     EXPECT_NE(std::string::npos, opened.find("file_route_opened")) << opened;
     EXPECT_NE(std::string::npos, opened.find(".xlsx")) << opened;
+}
+
+// The route's steps failed one at a time through the library's test build
+// (bin/throwing/), which fails the step LEDGERFILL_FAULT names: every package
+// edit in turn, then the PNG encoding and the temporary file's write, flush
+// and move. Each time: one message, the workbook as it was, no temporary
+// file, nothing held afterwards.
+TEST(FileRoute, EveryStepThatFailsIsToldOnceAndLeavesTheWorkbookAsItWas)
+{
+    loaded_library faulty(test_program_dir() + "\\throwing\\ledgerfill.dll");
+    ASSERT_TRUE(faulty) << faulty.load_error();
+    auto fill = faulty.entry<excel_file_2010_fn>("excel_file_2010");
+    const std::string only_workbook = utf8_to_ansi("程序单") + ".xlsx";
+    struct outcome {
+        std::vector<caught_box> boxes;
+        bool unchanged = false;
+        std::set<std::string> files;
+    };
+    auto run = [&](const std::string& fault) {
+        full_job job("file_route_sweep", 1);
+        job.job.request->picture_trimmed = 1;
+        std::string before = read_file(job.path);
+        outcome o;
+        SetEnvironmentVariableA("LEDGERFILL_FAULT", fault.c_str());
+        {
+            message_box_catcher boxes;
+            fill(job.job.request.get(), job.job.programs.front().get());
+            o.boxes = boxes.boxes();
+        }
+        SetEnvironmentVariableA("LEDGERFILL_FAULT", nullptr);
+        o.unchanged = read_file(job.path) == before;
+        o.files = files_in(job.dir);
+        return o;
+    };
+    ASSERT_TRUE(run("").boxes.empty());  // what the first call sets up stays
+    process_counters before = read_process_counters();
+
+    int edits = 0;
+    for (int n = 1; n < 2000; ++n) {
+        std::string fault = "edit:" + std::to_string(n);
+        outcome o = run(fault);
+        if (o.boxes.empty() && !o.unchanged) {
+            edits = n - 1;  // every edit has been failed once
+            break;
+        }
+        SCOPED_TRACE(fault);
+        ASSERT_EQ(1u, o.boxes.size());
+        EXPECT_EQ(0u, o.boxes[0].text.find(utf8_to_ansi("工作簿操作“"))) << o.boxes[0].text;
+        EXPECT_NE(std::string::npos, o.boxes[0].text.find(utf8_to_ansi("”失败!\n内存不足"))) << o.boxes[0].text;
+        EXPECT_TRUE(o.unchanged);
+        EXPECT_EQ(std::set<std::string>{only_workbook}, o.files);
+    }
+    EXPECT_GT(edits, 50);
+    const struct {
+        const char* fault;
+        const char* message;
+    } steps[] = {
+        {"png", "工作簿操作“Shapes.AddPicture”失败!\n图片文件无法转换为 PNG"},
+        {"write", "工作簿操作“Workbook.Save”失败!\n"},
+        {"flush", "工作簿操作“Workbook.Save”失败!\n"},
+        {"move", "工作簿操作“Workbook.Save”失败!\n"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.fault);
+        outcome o = run(step.fault);
+        ASSERT_EQ(1u, o.boxes.size());
+        EXPECT_EQ(0u, o.boxes[0].text.find(utf8_to_ansi(step.message))) << o.boxes[0].text;
+        EXPECT_TRUE(o.unchanged);
+        EXPECT_EQ(std::set<std::string>{only_workbook}, o.files);
+    }
+    process_counters after = read_process_counters();
+    EXPECT_EQ(before.kernel_handles, after.kernel_handles) << describe(before) << " / " << describe(after);
+    EXPECT_EQ(before.gdi_objects, after.gdi_objects);
+    EXPECT_EQ(before.free_tls_slots, after.free_tls_slots);
+    EXPECT_LT(after.private_bytes, before.private_bytes + (1u << 20)) << describe(before) << " / " << describe(after);
 }
 
 TEST(FileRoute, WhatIsNotAWorkbookPackageKeepsTheStartUpMessage)

@@ -1,0 +1,3 @@
+#include "injected_fault.h"
+
+bool injected_fault(const char*) { return false; }
