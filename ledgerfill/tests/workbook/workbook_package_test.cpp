@@ -542,7 +542,7 @@ TEST(workbook_memory, every_failed_allocation_of_the_tree_is_a_failure_told_neve
         workbook_package package;
         std::string saved;
         failure failed = package.open(bytes);
-        for (auto step : std::vector<std::function<failure()>>{
+        for (const auto& step : std::vector<std::function<failure()>>{
                  [&] { return package.write_cell_text(1, 1, "程序单 text"); },
                  [&] { return package.write_cell_text(40, 3, std::string(3000, 'x')); },
                  [&] { return package.frame_range("B2", "D5", 2); },
