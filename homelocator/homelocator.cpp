@@ -54,8 +54,9 @@ extern "C" int get_ug_path(char* directory)
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 {
+    // The loader's call, not an export, but NX's thread all the same.
     if (reason == DLL_PROCESS_ATTACH)
-        return start_sockets() ? TRUE : FALSE;
+        return export_barrier(nullptr, 0, FALSE, [] { return start_sockets() ? TRUE : FALSE; });
     if (reason == DLL_PROCESS_DETACH && sockets_started)
         WSACleanup();
     return TRUE;

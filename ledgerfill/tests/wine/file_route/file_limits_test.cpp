@@ -146,8 +146,8 @@ TEST(FileLimits, ATemplateOfNearlyTwoGigabytesIsRefusedBeforeItIsRead)
     }
 }
 
-// What the fill may take beside a host that has used most of its 2 GB.
-constexpr size_t fill_budget = size_t(LEDGERFILL_FILL_BUDGET_MB) << 20;
+// What the fill is left beside a host that has used most of its 2 GB.
+constexpr size_t fill_budget = size_t(900) << 20;
 
 TEST(FileLimits, ATemplateAtTheLimitsFillsBesideTheHostsOwnMemory)
 {

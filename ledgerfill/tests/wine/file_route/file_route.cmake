@@ -36,8 +36,6 @@ add_wine_test(ledgerfill_file_limits_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/file
               LIBS ledgerfill_workbook DEPENDS ledgerfill ledgerfill_template)
 target_include_directories(ledgerfill_file_limits_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/../../double
                            ${CMAKE_CURRENT_LIST_DIR}/../../../include)
-# The address space a fill at the limits is given beside the host's own use.
-target_compile_definitions(ledgerfill_file_limits_test PRIVATE LEDGERFILL_FILL_BUDGET_MB=900)
 set_property(TEST ledgerfill_file_limits_test APPEND PROPERTY FIXTURES_REQUIRED ledgerfill_large_templates)
 set_tests_properties(ledgerfill_file_limits_test PROPERTIES ENVIRONMENT LEDGERFILL_LARGE_TEMPLATES=${large_templates}
                      TIMEOUT 600)
