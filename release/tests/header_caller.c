@@ -9,7 +9,14 @@
    (/Zp, -fpack-struct). The headers must lay out their records as always and
    leave the caller's packing as they found it. */
 #if defined(CALLER_PACKING) && defined(CALLER_PACKING_PRAGMA)
-#pragma pack(push, CALLER_PACKING)
+/* Spelled out: GCC does not expand macros in #pragma pack. */
+#if CALLER_PACKING == 1
+#pragma pack(push, 1)
+#elif CALLER_PACKING == 2
+#pragma pack(push, 2)
+#elif CALLER_PACKING == 4
+#pragma pack(push, 4)
+#endif
 #endif
 
 #include "glyphtrace.h"
