@@ -21,8 +21,11 @@ endif()
 
 set(shipped_compile_flags -g -ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 add_link_options(-Wl,--no-insert-timestamp -Wl,--no-seh -Wl,--dynamicbase -Wl,--nxcompat)
-# Stack protection costs more than it may here (docs/deploying.md has the
-# figures); the switch stays for measuring it again.
+# Stack protection stays off until the benchmarks show it costs under 2 %:
+# on the shared build machine they vary by 15 % from run to run and could not
+# tell (with it: file route 0.709 s best / 0.869 s median against 0.791 /
+# 0.891 s; CPU time of the table benchmark 7.31 s median against 6.73 s).
+# Measure again on a quiet machine with -DSTACK_PROTECTOR=ON.
 option(STACK_PROTECTOR "compile the Windows build with -fstack-protector-strong" OFF)
 if(STACK_PROTECTOR)
   list(APPEND shipped_compile_flags -fstack-protector-strong)
