@@ -3,8 +3,8 @@
 # here, and fails unless every binary carries a signature osslsigncode
 # verifies against that certificate, the notes and sums say so, and the
 # signed binaries still load and work under Wine: the import-library caller
-# runs against the signed DLLs, and the signed pagebinder.exe answers as the
-# unsigned one does.
+# runs against the signed DLLs, and the signed pagebinder.exe answers a job
+# file it refuses as the unsigned one does.
 #   check_signing.sh RELEASE_DIR RELEASE_NAME IMPORT_CALLER.exe BINARY...
 # RELEASE_DIR: build/win/release (the release folders, unsigned/ and
 # seal_release.py's source beside this script).
@@ -41,9 +41,18 @@ bin_windows="Z:${work//\//\\}\\$name\\bin"
 WINEPATH=$bin_windows "$here/../../scripts/winerun" "$caller" >"$work/caller.log" 2>&1 ||
   { fail "the import-library caller fails against the signed DLLs"; cat "$work/caller.log"; }
 if [ -f "$work/$name/bin/pagebinder.exe" ]; then
+  # A job file with a short header: refused with a message and exit 1 before
+  # anything is read or changed, the same for both runs whatever D: holds.
+  jobs=${CAMTOOLS_DRIVE_D:?no test drive D:}/tq_conf/temp
+  mkdir -p "$jobs"
+  [ -e "$jobs/pagebinder_temp.dat" ] && mv "$jobs/pagebinder_temp.dat" "$work/job.saved"
+  printf 'job' >"$jobs/pagebinder_temp.dat"
   signed=$("$here/../../scripts/winerun" "$work/$name/bin/pagebinder.exe" </dev/null 2>/dev/null; echo "exit $?")
   unsigned=$("$here/../../scripts/winerun" "$release_dir/unsigned/pagebinder.exe" </dev/null 2>/dev/null; echo "exit $?")
+  rm -f "$jobs/pagebinder_temp.dat"
+  [ -e "$work/job.saved" ] && mv "$work/job.saved" "$jobs/pagebinder_temp.dat"
   [ "$signed" = "$unsigned" ] || fail "signed pagebinder.exe answers '$signed', unsigned '$unsigned'"
+  [[ $signed == *"exit 1" ]] || fail "pagebinder.exe accepted a job file with a short header: '$signed'"
 fi
 echo "signed and verified: $*"
 exit $status
