@@ -9,7 +9,8 @@
 #   two clones at different places build the same bytes and a debugger shows
 #   stampclock/stampclock.cpp. (A map's old prefix ends without a slash to
 #   match the directory itself; of two maps that match, the last wins.)
-# - No time stamp in the PE header (0), for the same reason.
+# - No time stamp in the linked PE header (0), for the same reason; the
+#   release step stamps the shipped files with SOURCE_DATE_EPOCH.
 # - NO_SEH: the images hold no structured exception handler (GCC unwinds with
 #   DWARF tables); dynamic base (relocations kept) and NX, stated here rather
 #   than left to the linker's defaults.
