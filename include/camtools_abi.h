@@ -4,6 +4,13 @@
 
    CAMTOOLS_CALL   the calling convention of every export: cdecl, also for an
                    add-on built with another default (MSVC /Gz or /Gr).
+   camtools_int32  a 32-bit signed integer: int32_t from <stdint.h>, or the
+                   compiler's own __int32 where Visual C++ before 2010 has no
+                   <stdint.h>.
+   Records         each header sets its records' packing itself (8, the
+                   Windows default) and restores the caller's after them, so
+                   a caller built with /Zp1, /Zp4 or #pragma pack in force
+                   sees the same layout; the layout checks prove it.
    CAMTOOLS_LAYOUT_CHECK(name, condition)
                    fails to compile when `condition` (a constant expression)
                    is false: the array type `name` then has a negative size
@@ -17,6 +24,13 @@
 #define CAMTOOLS_ABI_H
 
 #include <stddef.h>
+
+#if defined(_MSC_VER) && _MSC_VER < 1600
+typedef __int32 camtools_int32;
+#else
+#include <stdint.h>
+typedef int32_t camtools_int32;
+#endif
 
 #if defined(_WIN32)
 #define CAMTOOLS_CALL __cdecl

@@ -3,8 +3,9 @@
 # under Wine:
 #   dist/bin      the deliverables, stripped      dist/debug    their debug files
 #   dist/include  the C headers                   dist/lib      import libraries
-#   dist/docs     deploying.md                    dist/SHA256SUMS
+#   dist/docs     deploying.md, notices           dist/SHA256SUMS
 #   dist/camtools-<version>-win32.zip             all of it but dist/debug
+#   dist/camtools-<version>-win32-debug.zip       dist/debug
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

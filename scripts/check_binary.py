@@ -5,8 +5,10 @@ usage: check_binary.py [--version V] [--shipped DEBUG_FILE] BINARY [DEF_FILE]
 
 Fails when an export of the .def file is missing, when any export is
 decorated (stdcall "@N" or C++ "?" names), when the binary imports a DLL
-that is not part of Windows itself, or when it carries no version resource
-(or, with --version, one that does not name version V). With --shipped it
+that is not part of Windows itself, when it carries no version resource
+(or, with --version, one that does not name version V) or none naming the
+commit it was built from, or when its header lacks a flag of the image
+flags below. With --shipped it
 also fails when the binary still carries debug sections or its debug link
 does not name DEBUG_FILE and its checksum.
 """
@@ -24,6 +26,12 @@ SYSTEM_DLLS = {
     "winspool.drv", "ws2_32.dll", "wsock32.dll", "gdiplus.dll", "shlwapi.dll",
     "version.dll", "msvcrt.dll", "ntdll.dll",
 }
+
+
+# DllCharacteristics every image carries: loaded at a random address
+# (relocations kept), data never executed, and no structured exception
+# handler (GCC unwinds with DWARF tables), so none may be registered.
+IMAGE_FLAGS = {0x0040: "DYNAMIC_BASE", 0x0100: "NX_COMPAT", 0x0400: "NO_SEH"}
 
 
 def def_exports(path):
@@ -53,7 +61,7 @@ def objdump(*args):
 def version_strings(data):
     """The values of the version resource's string table, by key."""
     text = data.decode("utf-16-le", errors="replace")  # .rsrc is 4-aligned
-    return dict(re.findall(r"(FileVersion|ProductVersion)\x00+([^\x00]*)\x00", text))
+    return dict(re.findall(r"(FileVersion|ProductVersion|Comments)\x00+([^\x00]*)\x00", text))
 
 
 def shipping_failures(binary, debug_file):
@@ -117,6 +125,10 @@ def main():
         for key in ("FileVersion", "ProductVersion"):
             if versions.get(key) != args.version:
                 failures.append(f"{key} is {versions.get(key)!r}, not {args.version!r}")
+    if not re.match(r"commit [0-9a-f]{40}\b", version_strings(data).get("Comments", "")):
+        failures.append(f"version resource names no commit ({version_strings(data).get('Comments')!r})")
+    flags = int(re.search(r"^DllCharacteristics\s+([0-9a-f]+)", dump, re.M).group(1), 16)
+    failures += [f"image is not marked {name}" for bit, name in IMAGE_FLAGS.items() if not flags & bit]
     if args.shipped:
         failures += shipping_failures(binary, args.shipped)
     for dll in imports:

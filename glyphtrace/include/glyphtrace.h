@@ -4,9 +4,9 @@
 
    The caller owns an array of font_point records and passes its first
    element; get_true_font_data writes records 0 to *point_count - 1. The
-   record layout is shared byte for byte with the add-on (32-bit build): every
-   offset and size is checked below. A caller array of 2000 records is always
-   enough. */
+   record layout is shared byte for byte with the add-on, the same for 32-bit
+   and 64-bit callers: every offset and size is checked below. A caller array
+   of 2000 records is always enough. */
 #ifndef GLYPHTRACE_H
 #define GLYPHTRACE_H
 
@@ -16,13 +16,17 @@
 extern "C" {
 #endif
 
-/* One outline point. Bytes 1 to 7 are alignment and are never written. */
+/* One outline point. The alignment bytes are spelled out: 32-bit MSVC
+   under /Zp4 or less does not widen the packing to 8 for #pragma pack. */
+#pragma pack(push, 8)
 struct font_point {
-    unsigned char is_start; /* 1: first point of a contour; 0: further point of the same contour */
-    double x;               /* horizontal, in the caller's length unit */
-    double y;               /* vertical, upward; 0 is the base line */
-    double z;               /* always 0.0 */
+    unsigned char is_start;     /* 1: first point of a contour; 0: further point of the same contour */
+    unsigned char alignment[7]; /* never written */
+    double x;                   /* horizontal, in the caller's length unit */
+    double y;                   /* vertical, upward; 0 is the base line */
+    double z;                   /* always 0.0 */
 };
+#pragma pack(pop)
 
 /* Traces the first character of `char_text` (ANSI) in the font `face_name`
    (ANSI), scaled to the cell height `height` (> 0) and the horizontal factor

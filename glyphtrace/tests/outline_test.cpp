@@ -162,7 +162,7 @@ TEST(WalkOutline, TheDensestOutlineStaysWithinAnEighthOfItsBytes)
     EXPECT_EQ(2000u, most_points_of(16000));
 }
 
-font_point point(double x, double y) { return {0, x, y, 0.0}; }
+font_point point(double x, double y) { return {0, {}, x, y, 0.0}; }
 
 TEST(FittingFactor, PunctuationMarksTakeAFixedFactor)
 {

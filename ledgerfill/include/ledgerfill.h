@@ -4,15 +4,14 @@
    The add-on fills one sheet_request and a singly linked list of
    program_entry records and calls excel_file_2010. Both records belong to the
    caller and are only read. Their layouts are shared byte for byte with the
-   add-on (32-bit build): every offset and size is checked below.
+   add-on: every offset and size is checked below, for 32-bit and 64-bit
+   callers.
 
    Texts are NUL-terminated ANSI (code page 936) strings inside fixed fields;
    a field's size is its whole room, NUL included. Rows and columns are
    1-based sheet coordinates (row 1, column 1 is A1). */
 #ifndef LEDGERFILL_H
 #define LEDGERFILL_H
-
-#include <stdint.h>
 
 #include "camtools_abi.h"
 
@@ -21,23 +20,26 @@ extern "C" {
 #endif
 
 /* The cell that receives one header text. */
+#pragma pack(push, 8)
 struct header_item {
-    int32_t enabled; /* nonzero: the text is written */
-    int32_t row;
-    int32_t column;
+    camtools_int32 enabled; /* nonzero: the text is written */
+    camtools_int32 row;
+    camtools_int32 column;
 };
+#pragma pack(pop)
 
 enum { header_item_count = 26 };
 
+#pragma pack(push, 8)
 struct sheet_request {
-    int32_t picture_wanted;                             /* place the part picture after the table */
+    camtools_int32 picture_wanted;                      /* place the part picture after the table */
     struct header_item header_items[header_item_count]; /* item k names the cell of header_text_<k> */
-    int32_t border_weight;                              /* frame weight of the table cells; low 16 bits, signed */
-    int32_t first_row;                                  /* sheet row where the program table starts */
-    int32_t reserved_324;                               /* not read */
-    int32_t group_name_column;                          /* column of the group name in a group row */
-    int32_t time_as_hours;                              /* nonzero: times as hours:minutes; zero: whole minutes */
-    int32_t picture_trimmed;                            /* nonzero: the picture file needs no trimming */
+    camtools_int32 border_weight;                       /* frame weight of the table cells; low 16 bits, signed */
+    camtools_int32 first_row;                           /* sheet row where the program table starts */
+    camtools_int32 reserved_324;                        /* not read */
+    camtools_int32 group_name_column;                   /* column of the group name in a group row */
+    camtools_int32 time_as_hours;                       /* nonzero: times as hours:minutes; zero: whole minutes */
+    camtools_int32 picture_trimmed;                     /* nonzero: the picture file needs no trimming */
     /* The header texts, back to back in the order they are written. */
     char header_text_0[256];
     char header_text_1[128];
@@ -75,24 +77,26 @@ struct sheet_request {
     double x_addend;             /* added by code x */
     double y_addend;             /* added by code y */
 };
+#pragma pack(pop)
 
 /* Marks a missing level or machining time. */
 #define PROGRAM_VALUE_MISSING (-10000.0)
 
 /* One NC program, one row of the table. Fields are named after the column
    code that writes them. */
+#pragma pack(push, 8)
 struct program_entry {
-    int32_t reserved_0; /* not read */
+    camtools_int32 reserved_0; /* not read */
     char group_name[128];
     char text_b[384];
     char text_5[500];
     char text_c[128];
     char text_g[256];
-    int32_t tool_number;   /* d */
-    int32_t reserved_1404; /* not read */
-    double tool_diameter;  /* s */
-    double corner_radius;  /* s */
-    double value_f;        /* f, x */
+    camtools_int32 tool_number;   /* d */
+    camtools_int32 reserved_1404; /* not read */
+    double tool_diameter;         /* s */
+    double corner_radius;         /* s */
+    double value_f;               /* f, x */
     double value_t;
     double value_n;
     double value_m;
@@ -102,8 +106,8 @@ struct program_entry {
     double value_i;
     double level;             /* e, j, k; PROGRAM_VALUE_MISSING when missing */
     double machining_minutes; /* l; PROGRAM_VALUE_MISSING when missing */
-    int32_t number_z;
-    int32_t flag_1;
+    camtools_int32 number_z;
+    camtools_int32 flag_1;
     double value_u;
     double value_v;
     double value_y;
@@ -115,10 +119,12 @@ struct program_entry {
     char text_2[81];
     char text_3[1000];
     char text_4[263];
-    /* The following entry, null in the last one. A 32-bit pointer in the
-       add-on's layout; a 64-bit host build (native tests) widens it. */
+    /* The following entry, null in the last one: at byte 4172 where
+       pointers are 4 bytes (the record is then 4176 bytes); at 4176 where
+       they are 8 (bytes 4172 to 4175 are alignment, the record 4184 bytes). */
     const struct program_entry* next;
 };
+#pragma pack(pop)
 
 /* Fills the workbook request->workbook_path names and leaves the spreadsheet
    application running and visible with it. Returns nothing; problems are
@@ -215,10 +221,11 @@ CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_2, 2828);
 CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_3, 2909);
 CAMTOOLS_OFFSET_CHECK(ledgerfill, program_entry, text_4, 3909);
 
-/* Where pointers are 32 bits, as in the add-on. */
-CAMTOOLS_LAYOUT_CHECK(ledgerfill_program_entry_next_at_4172,
-                      sizeof(void*) != 4 || offsetof(struct program_entry, next) == 4172);
-CAMTOOLS_LAYOUT_CHECK(ledgerfill_program_entry_is_4176_bytes,
-                      sizeof(void*) != 4 || sizeof(struct program_entry) == 4176);
+/* 32-bit layout (x86) and 64-bit layout (x64), by the size of a pointer. */
+CAMTOOLS_LAYOUT_CHECK(ledgerfill_program_entry_next_at_4172_or_4176,
+                      offsetof(struct program_entry, next) == (sizeof(void*) == 4 ? 4172 : 4176));
+CAMTOOLS_LAYOUT_CHECK(ledgerfill_program_entry_is_4176_or_4184_bytes,
+                      sizeof(struct program_entry) == (sizeof(void*) == 4 ? 4176 : 4184));
+CAMTOOLS_LAYOUT_CHECK(ledgerfill_pointers_are_4_or_8_bytes, sizeof(void*) == 4 || sizeof(void*) == 8);
 
 #endif

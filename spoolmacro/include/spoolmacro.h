@@ -3,12 +3,11 @@
    own libugui.dll.
 
    Texts are NUL-terminated ANSI (code page 936) strings. The records belong
-   to the caller; their layouts are shared byte for byte with the add-on
-   (32-bit build), and every offset and size is checked below. */
+   to the caller; their layouts are shared byte for byte with the add-on, the
+   same for 32-bit and 64-bit callers, and every offset and size is checked
+   below. */
 #ifndef SPOOLMACRO_H
 #define SPOOLMACRO_H
-
-#include <stdint.h>
 
 #include "camtools_abi.h"
 
@@ -33,14 +32,16 @@ enum {
     macro_request_playback = 2001        /* macro_file is played back by the host; result 1 */
 };
 
+#pragma pack(push, 8)
 struct macro_request {
-    int32_t request_code; /* any other code only empties reply_text and is returned */
-    int32_t nx_version;   /* NX major version of the host, for playback: 3, 4 or 5 */
-    char reply_text[256]; /* out: emptied for every request, then the host directory */
+    camtools_int32 request_code; /* any other code only empties reply_text and is returned */
+    camtools_int32 nx_version;   /* NX major version of the host, for playback: 3, 4 or 5 */
+    char reply_text[256];        /* out: emptied for every request, then the host directory */
     /* The macro to play back, handed unchanged to the host. Only its start is
        fixed: a caller may give a longer text in a longer record. */
     char macro_file[260];
 };
+#pragma pack(pop)
 
 /* Serves one request; failures of a playback are shown in message boxes
    captioned "spoolmacro". Returns 0 for the host directory, 1 for a playback,
