@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Checks a built Windows binary's export and import tables.
 
-usage: check_binary.py [--version V] [--shipped DEBUG_FILE] BINARY [DEF_FILE]
+usage: check_binary.py [--arch win32|win64] [--version V] [--shipped DEBUG_FILE] BINARY [DEF_FILE]
 
-Fails when an export of the .def file is missing, when any export is
-decorated (stdcall "@N" or C++ "?" names), when the binary imports a DLL
-that is not part of Windows itself, or when it carries no version resource
-(or, with --version, one that does not name version V). With --shipped it
-also fails when the binary still carries debug sections or its debug link
+Fails when the binary is not of the architecture (--arch: win32, PE32 i686,
+the default; win64, PE32+ x86-64), when an export of the .def file is
+missing, when any export is decorated (stdcall "@N" or C++ "?" names), when
+the binary imports a DLL that is not part of Windows itself, or when it
+carries no version resource (or, with --version, one that does not name
+version V). With --shipped it also fails when the binary still carries debug sections or its debug link
 does not name DEBUG_FILE and its checksum.
 """
 import argparse
@@ -24,6 +25,9 @@ SYSTEM_DLLS = {
     "winspool.drv", "ws2_32.dll", "wsock32.dll", "gdiplus.dll", "shlwapi.dll",
     "version.dll", "msvcrt.dll", "ntdll.dll",
 }
+
+# The architectures, as objdump names their file format.
+FILE_FORMATS = {"win32": ("pei-i386", "PE32 i386"), "win64": ("pei-x86-64", "PE32+ x86-64")}
 
 
 def def_exports(path):
@@ -46,7 +50,8 @@ def def_exports(path):
 
 def objdump(*args):
     env = dict(os.environ, LC_ALL="C")  # the tables are parsed in English
-    return subprocess.run(["i686-w64-mingw32-objdump", *args],
+    # This objdump reads both PE32 and PE32+.
+    return subprocess.run(["x86_64-w64-mingw32-objdump", *args],
                           check=True, capture_output=True, text=True, env=env).stdout
 
 
@@ -77,6 +82,8 @@ def shipping_failures(binary, debug_file):
 
 def main():
     parser = argparse.ArgumentParser(description="Checks a built Windows binary's tables.")
+    parser.add_argument("--arch", choices=sorted(FILE_FORMATS), default="win32",
+                        help="the architecture the binary must be built for")
     parser.add_argument("--version", help="the version every version string must name")
     parser.add_argument("--shipped", metavar="DEBUG_FILE",
                         help="the binary as it ships: stripped, linked to DEBUG_FILE")
@@ -87,8 +94,9 @@ def main():
     wanted = def_exports(args.def_file) if args.def_file else []
     dump = objdump("-p", binary)
     failures = []
-    if "file format pei-i386" not in objdump("-f", binary):
-        failures.append("not a PE32 i386 binary")
+    file_format, description = FILE_FORMATS[args.arch]
+    if f"file format {file_format}\n" not in objdump("-f", binary):
+        failures.append(f"not a {description} binary")
     exports, in_names = [], False
     for line in dump.splitlines():
         if "[Ordinal/Name Pointer] Table" in line:
