@@ -68,16 +68,29 @@ if [ "$what" = all ] || [ "$what" = wine ]; then
   done
   # shellcheck source=wine-env.sh
   source scripts/wine-env.sh
-  for arch in "${WINDOWS_ARCHS[@]}"; do
-    (
-      trap wine_env_down EXIT
-      started=$SECONDS
-      wine_env_up "$arch"
-      echo "test: $arch Wine environment ready in $((SECONDS - started)) s"
-      # One at a time: the programs share one display, and a message box of one
-      # must not take the activation another program's box is waiting for.
-      ctest --test-dir "$(windows_tree "$arch")" --output-on-failure
-    ) || status=1
+  # Each architecture's tests in a Wine world of its own (prefix, wineserver,
+  # display), the worlds side by side: the first architecture's output shows
+  # as it comes, the others' follow from their logs.
+  wine_tests() {
+    local arch=$1 started=$SECONDS
+    trap wine_env_down EXIT
+    wine_env_up "$arch" || return 1
+    echo "test: $arch Wine environment ready in $((SECONDS - started)) s"
+    # One at a time: the programs share one display, and a message box of one
+    # must not take the activation another program's box is waiting for.
+    ctest --test-dir "$(windows_tree "$arch")" --output-on-failure
+  }
+  beside=()
+  for arch in "${WINDOWS_ARCHS[@]:1}"; do
+    (wine_tests "$arch") >"$(windows_tree "$arch")/wine-tests.log" 2>&1 &
+    beside+=("$arch:$!")
+  done
+  (wine_tests "${WINDOWS_ARCHS[0]}") || status=1
+  for entry in "${beside[@]}"; do
+    arch=${entry%%:*}
+    wait "${entry#*:}" || status=1
+    echo "test: the $arch tests ($(windows_tree "$arch")/wine-tests.log):"
+    cat "$(windows_tree "$arch")/wine-tests.log"
   done
 fi
 exit $status
