@@ -41,6 +41,42 @@ bash scripts/setup.sh
 source scripts/build-trees.sh
 
 status=0
+if [ "$what" = all ] || [ "$what" = wine ]; then
+  # Each architecture's tests run in a Wine world of its own (prefix,
+  # wineserver, display), the worlds side by side. They come up meanwhile
+  # (mostly waiting on Wine, not on the processor) and each waits for
+  # $wine_gate/go, given once the Windows trees are built, before its tests;
+  # $wine_gate/stop, or this script's end, sends them down untested.
+  # shellcheck source=wine-env.sh
+  source scripts/wine-env.sh
+  wine_gate=$(mktemp -d /tmp/camtools-test.XXXXXX)
+  test_script=$$
+  wine_tests() {
+    local arch=$1 started=$SECONDS
+    trap wine_env_down EXIT
+    wine_env_up "$arch" || return 1
+    echo "test: $arch Wine environment ready in $((SECONDS - started)) s"
+    until [ -e "$wine_gate/go" ]; do
+      if [ -e "$wine_gate/stop" ] || ! kill -0 "$test_script" 2>/dev/null; then return 1; fi
+      sleep 0.2
+    done
+    # One at a time: the programs share one display, and a message box of one
+    # must not take the activation another program's box is waiting for.
+    ctest --test-dir "$(windows_tree "$arch")" --output-on-failure
+  }
+  wine_worlds=()
+  for arch in "${WINDOWS_ARCHS[@]}"; do
+    (wine_tests "$arch") >"$wine_gate/$arch.log" 2>&1 &
+    wine_worlds+=("$arch:$!")
+  done
+  end_wine_worlds() {
+    touch "$wine_gate/stop"
+    wait
+    rm -rf "$wine_gate"
+  }
+  trap end_wine_worlds EXIT
+fi
+
 if [ "$what" = all ] || [ "$what" = native ]; then
   configure_native_tree
   cmake --build build/native -j "$jobs"
@@ -66,31 +102,15 @@ if [ "$what" = all ] || [ "$what" = wine ]; then
     configure_windows_tree "$arch"
     cmake --build "$(windows_tree "$arch")" -j "$jobs"
   done
-  # shellcheck source=wine-env.sh
-  source scripts/wine-env.sh
-  # Each architecture's tests in a Wine world of its own (prefix, wineserver,
-  # display), the worlds side by side: the first architecture's output shows
-  # as it comes, the others' follow from their logs.
-  wine_tests() {
-    local arch=$1 started=$SECONDS
-    trap wine_env_down EXIT
-    wine_env_up "$arch" || return 1
-    echo "test: $arch Wine environment ready in $((SECONDS - started)) s"
-    # One at a time: the programs share one display, and a message box of one
-    # must not take the activation another program's box is waiting for.
-    ctest --test-dir "$(windows_tree "$arch")" --output-on-failure
-  }
-  beside=()
-  for arch in "${WINDOWS_ARCHS[@]:1}"; do
-    (wine_tests "$arch") >"$(windows_tree "$arch")/wine-tests.log" 2>&1 &
-    beside+=("$arch:$!")
-  done
-  (wine_tests "${WINDOWS_ARCHS[0]}") || status=1
-  for entry in "${beside[@]}"; do
-    arch=${entry%%:*}
-    wait "${entry#*:}" || status=1
-    echo "test: the $arch tests ($(windows_tree "$arch")/wine-tests.log):"
-    cat "$(windows_tree "$arch")/wine-tests.log"
+  touch "$wine_gate/go"
+  # The first world's output as it comes, then the others'.
+  for world in "${wine_worlds[@]}"; do
+    arch=${world%%:*}
+    pid=${world#*:}
+    echo "test: the $arch tests under Wine:"
+    tail -n +1 --pid="$pid" -f "$wine_gate/$arch.log"
+    wait "$pid" || status=1
+    cp "$wine_gate/$arch.log" "$(windows_tree "$arch")/wine-tests.log"
   done
 fi
 exit $status
