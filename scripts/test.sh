@@ -83,11 +83,14 @@ if [ "$what" = all ] || [ "$what" = native ]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
   # The checks of .clang-tidy over the project's own sources (not GoogleTest's),
-  # as the native tree compiles them, each file once; any finding fails the run.
+  # as the native tree compiles them, each file once, leaving out what passed
+  # before exactly as it is now (scripts/tidy_database.py); any finding fails
+  # the run.
   started=$SECONDS
   if /usr/bin/python3 scripts/tidy_database.py build/native build/native/tidy >build/native/clang-tidy.log 2>&1 &&
-     run-clang-tidy -p build/native/tidy -quiet -j "$jobs" "^$root/" >>build/native/clang-tidy.log 2>&1; then
-    echo "test: clang-tidy clean in $((SECONDS - started)) s"
+     run-clang-tidy -p build/native/tidy -quiet -j "$jobs" "^$root/" >>build/native/clang-tidy.log 2>&1 &&
+     /usr/bin/python3 scripts/tidy_database.py --passed build/native/tidy >>build/native/clang-tidy.log 2>&1; then
+    echo "test: clang-tidy clean in $((SECONDS - started)) s ($(head -1 build/native/clang-tidy.log))"
   else
     grep -E -A3 'error:|warning:' build/native/clang-tidy.log || tail -20 build/native/clang-tidy.log
     echo "test: clang-tidy found faults (build/native/clang-tidy.log)"
