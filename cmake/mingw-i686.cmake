@@ -1,25 +1,4 @@
-# Cross build of the 32-bit Windows deliverables with MinGW-w64 on Debian.
-set(CMAKE_SYSTEM_NAME Windows)
+# The 32-bit Windows deliverables (PE32), as the 32-bit add-on loads them.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
-# The win32 thread model: its run-time takes no TLS slot and no thread of its
-# own at start-up, and what it does take a library gives back when it is freed
-# (common/win/library_entry.cpp). The POSIX model's winpthread keeps a TLS slot,
-# an event and a thread handle per load for the life of the process.
-set(CMAKE_C_COMPILER   i686-w64-mingw32-gcc-win32)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-win32)
-set(CMAKE_RC_COMPILER  i686-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Tests of the Windows binaries run under Wine; the wrapper supplies the prefix.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/winerun)
-
-# GoogleTest needs std::mutex, which GCC 12 has only in the POSIX thread model:
-# the GoogleTest programs are compiled and linked with that model's driver
-# (use_posix_thread_model in project.cmake), everything else with the win32 one.
-set(POSIX_THREAD_MODEL_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/posix-thread-model)
+set(MINGW_TRIPLET i686-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-windows.cmake)

@@ -9,8 +9,16 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${RUNTIME_DIR})
 if(CMAKE_CROSSCOMPILING AND WIN32)
   if(NOT CMAKE_CXX_COMPILER MATCHES "-win32$")
     message(FATAL_ERROR "${CMAKE_BINARY_DIR} was configured with ${CMAKE_CXX_COMPILER}; the libraries need "
-                        "the win32 thread model (cmake/mingw-i686.cmake): remove the build tree and configure again")
+                        "the win32 thread model (cmake/mingw-windows.cmake): remove the build tree and configure again")
   endif()
+  # The architecture, named as the release names it: win32 (i686, PE32) or
+  # win64 (x86-64, PE32+); MinGW's own libraries (zlib) under MINGW_SYSROOT.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(WINDOWS_ARCH win64)
+  else()
+    set(WINDOWS_ARCH win32)
+  endif()
+  set(MINGW_SYSROOT /usr/${MINGW_TRIPLET})
   # Plain Win32: no MFC, no Unicode default, nothing the host would have to ship.
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
   # GetProcAddress results are cast to the entry's type; {sizeof x} starts Win32 records.
@@ -40,9 +48,15 @@ set(VERSION_RC_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/version.rc.in)
 function(link_library_entry name)
   if(MINGW)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/common/win/library_entry.cpp)
-    target_link_options(${name} PRIVATE -Wl,-e,_library_entry@12
-                        -Wl,--wrap=__register_frame_info -Wl,--wrap=_imp__CreateSemaphoreW@16
-                        -Wl,--wrap=_imp__TlsAlloc@0)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+      target_link_options(${name} PRIVATE -Wl,-e,library_entry
+                          -Wl,--wrap=_pei386_runtime_relocator -Wl,--wrap=__imp_CreateSemaphoreW
+                          -Wl,--wrap=__imp_TlsAlloc)
+    else()
+      target_link_options(${name} PRIVATE -Wl,-e,_library_entry@12
+                          -Wl,--wrap=__register_frame_info -Wl,--wrap=_imp__CreateSemaphoreW@16
+                          -Wl,--wrap=_imp__TlsAlloc@0)
+    endif()
   endif()
 endfunction()
 
@@ -131,7 +145,7 @@ function(add_test_binary name kind)
 endfunction()
 
 # Builds a Windows target with the POSIX thread model's compiler driver, as
-# GoogleTest needs (see cmake/mingw-i686.cmake); shipped binaries never are.
+# GoogleTest needs (see cmake/mingw-windows.cmake); shipped binaries never are.
 function(use_posix_thread_model)
   if(POSIX_THREAD_MODEL_LAUNCHER)
     set_target_properties(${ARGN} PROPERTIES
@@ -175,11 +189,14 @@ function(add_native_test name)
 endfunction()
 
 # libFuzzer target for input the library does not control, native clang build
-# only; ctest runs it for a short number of runs: FUZZ_RUNS from the
-# environment when the test runs, else this cache variable's. A benchmark or a
-# developer runs it longer:  build/native/bin/<name> -runs=1000000
+# only; ctest runs it for a short number of runs or a time budget, whichever
+# ends first: FUZZ_RUNS and FUZZ_SECONDS from the environment when the test
+# runs, else these cache variables' (FUZZ_SECONDS=0: no time budget, every
+# run). A benchmark or a developer runs it longer:
+#   build/native/bin/<name> -runs=1000000
 # CORPUS: a directory of seed inputs the runs start from.
 set(FUZZ_RUNS 20000 CACHE STRING "runs of each fuzz target when the environment sets no FUZZ_RUNS")
+set(FUZZ_SECONDS 15 CACHE STRING "time budget of each fuzz target when the environment sets no FUZZ_SECONDS")
 function(add_fuzz_target name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(WINDOWS_BUILD OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -196,7 +213,7 @@ function(add_fuzz_target name)
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
   endif()
   add_test(NAME fuzz.${name}
-           COMMAND sh -c "prefix=$1; shift; exec \"$0\" -runs=\"\${FUZZ_RUNS:-${FUZZ_RUNS}}\" -seed=1 -artifact_prefix=\"$prefix\" \"\$@\""
+           COMMAND sh -c "prefix=$1; shift; exec \"$0\" -runs=\"\${FUZZ_RUNS:-${FUZZ_RUNS}}\" -max_total_time=\"\${FUZZ_SECONDS:-${FUZZ_SECONDS}}\" -seed=1 -artifact_prefix=\"$prefix\" \"\$@\""
                    $<TARGET_FILE:${name}> ${CMAKE_CURRENT_BINARY_DIR}/ ${corpus})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endfunction()

@@ -11,9 +11,11 @@
 #   match the directory itself; of two maps that match, the last wins.)
 # - No time stamp in the linked PE header (0), for the same reason; the
 #   release step stamps the shipped files with SOURCE_DATE_EPOCH.
-# - NO_SEH: the images hold no structured exception handler (GCC unwinds with
-#   DWARF tables); dynamic base (relocations kept) and NX, stated here rather
-#   than left to the linker's defaults.
+# - NO_SEH on i686: those images hold no structured exception handler (GCC
+#   unwinds with DWARF tables there); x86-64 images unwind through their
+#   .pdata tables, which is structured exception handling, and stay unmarked.
+#   Dynamic base (relocations kept) and NX, stated here rather than left to
+#   the linker's defaults.
 # SHIPPED_C_FLAGS: the compile flags as one string, for the libraries built as
 # their own CMake projects (libharu).
 if(NOT (CMAKE_CROSSCOMPILING AND WIN32))
@@ -21,7 +23,10 @@ if(NOT (CMAKE_CROSSCOMPILING AND WIN32))
 endif()
 
 set(shipped_compile_flags -g -ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
-add_link_options(-Wl,--no-insert-timestamp -Wl,--no-seh -Wl,--dynamicbase -Wl,--nxcompat)
+add_link_options(-Wl,--no-insert-timestamp -Wl,--dynamicbase -Wl,--nxcompat)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  add_link_options(-Wl,--no-seh)
+endif()
 # Stack protection stays off until the benchmarks show it costs under 2 %:
 # on the shared build machine they vary by 15 % from run to run and could not
 # tell (with it: file route 0.709 s best / 0.869 s median against 0.791 /

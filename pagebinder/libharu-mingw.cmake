@@ -10,7 +10,6 @@ debian_source_tarball(libharu LIBHARU_TARBALL)
 # checks that same sum again before it unpacks.
 file(SHA256 ${LIBHARU_TARBALL} LIBHARU_TARBALL_SHA256)
 
-set(mingw_root /usr/i686-w64-mingw32)
 set(libharu_prefix ${CMAKE_BINARY_DIR}/libharu-mingw)
 set(libharu_library ${libharu_prefix}/install/lib/libhpdfs.a)
 ExternalProject_Add(libharu_mingw
@@ -19,14 +18,14 @@ ExternalProject_Add(libharu_mingw
   DOWNLOAD_EXTRACT_TIMESTAMP TRUE
   PREFIX ${libharu_prefix}
   CMAKE_ARGS
-    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-i686.cmake
+    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
     -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_C_FLAGS=${SHIPPED_C_FLAGS}
     -DCMAKE_INSTALL_PREFIX=${libharu_prefix}/install
     -DLIBHPDF_SHARED=OFF -DLIBHPDF_STATIC=ON -DLIBHPDF_EXAMPLES=OFF
     -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON
-    -DZLIB_INCLUDE_DIR=${mingw_root}/include
-    -DZLIB_LIBRARY=${mingw_root}/lib/libz.a
+    -DZLIB_INCLUDE_DIR=${MINGW_SYSROOT}/include
+    -DZLIB_LIBRARY=${MINGW_SYSROOT}/lib/libz.a
     -Wno-dev
   BUILD_BYPRODUCTS ${libharu_library}
   LOG_CONFIGURE TRUE LOG_BUILD TRUE LOG_INSTALL TRUE LOG_OUTPUT_ON_FAILURE TRUE)
@@ -36,5 +35,5 @@ add_library(libharu STATIC IMPORTED GLOBAL)
 set_target_properties(libharu PROPERTIES
   IMPORTED_LOCATION ${libharu_library}
   INTERFACE_INCLUDE_DIRECTORIES ${libharu_prefix}/install/include
-  INTERFACE_LINK_LIBRARIES ${mingw_root}/lib/libz.a)
+  INTERFACE_LINK_LIBRARIES ${MINGW_SYSROOT}/lib/libz.a)
 add_dependencies(libharu libharu_mingw)

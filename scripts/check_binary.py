@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Checks a built Windows binary's export and import tables.
 
-usage: check_binary.py [--version V] [--shipped DEBUG_FILE] BINARY [DEF_FILE]
+usage: check_binary.py [--arch win32|win64] [--version V] [--shipped DEBUG_FILE] BINARY [DEF_FILE]
 
-Fails when an export of the .def file is missing, when any export is
-decorated (stdcall "@N" or C++ "?" names), when the binary imports a DLL
-that is not part of Windows itself, when it carries no version resource
-(or, with --version, one that does not name version V) or none naming the
-commit it was built from, or when its header lacks a flag of the image
-flags below. With --shipped it
-also fails when the binary still carries debug sections or its debug link
+Fails when the binary is not of the architecture (--arch: win32, PE32 i686,
+the default; win64, PE32+ x86-64), when an export of the .def file is
+missing, when any export is decorated (stdcall "@N" or C++ "?" names), when
+the binary imports a DLL that is not part of Windows itself, when it carries
+no version resource (or, with --version, one that does not name version V)
+or none naming the commit it was built from, or when its header lacks a flag
+of the image flags below. With --shipped it also fails when the binary still
+carries debug sections or its debug link
 does not name DEBUG_FILE and its checksum.
 """
 import argparse
@@ -27,11 +28,17 @@ SYSTEM_DLLS = {
     "version.dll", "msvcrt.dll", "ntdll.dll",
 }
 
+# The architectures, as objdump names their file format.
+FILE_FORMATS = {"win32": ("pei-i386", "PE32 i386"), "win64": ("pei-x86-64", "PE32+ x86-64")}
+
 
 # DllCharacteristics every image carries: loaded at a random address
-# (relocations kept), data never executed, and no structured exception
-# handler (GCC unwinds with DWARF tables), so none may be registered.
-IMAGE_FLAGS = {0x0040: "DYNAMIC_BASE", 0x0100: "NX_COMPAT", 0x0400: "NO_SEH"}
+# (relocations kept) and data never executed. A 32-bit image also holds no
+# structured exception handler (GCC unwinds with DWARF tables there), so none
+# may be registered; a 64-bit one unwinds through its .pdata tables, which is
+# structured exception handling, so it is not marked.
+IMAGE_FLAGS = {0x0040: "DYNAMIC_BASE", 0x0100: "NX_COMPAT"}
+IMAGE_FLAGS_OF_ARCH = {"win32": {0x0400: "NO_SEH"}, "win64": {}}
 
 
 def def_exports(path):
@@ -54,7 +61,8 @@ def def_exports(path):
 
 def objdump(*args):
     env = dict(os.environ, LC_ALL="C")  # the tables are parsed in English
-    return subprocess.run(["i686-w64-mingw32-objdump", *args],
+    # This objdump reads both PE32 and PE32+.
+    return subprocess.run(["x86_64-w64-mingw32-objdump", *args],
                           check=True, capture_output=True, text=True, env=env).stdout
 
 
@@ -85,6 +93,8 @@ def shipping_failures(binary, debug_file):
 
 def main():
     parser = argparse.ArgumentParser(description="Checks a built Windows binary's tables.")
+    parser.add_argument("--arch", choices=sorted(FILE_FORMATS), default="win32",
+                        help="the architecture the binary must be built for")
     parser.add_argument("--version", help="the version every version string must name")
     parser.add_argument("--shipped", metavar="DEBUG_FILE",
                         help="the binary as it ships: stripped, linked to DEBUG_FILE")
@@ -95,8 +105,9 @@ def main():
     wanted = def_exports(args.def_file) if args.def_file else []
     dump = objdump("-p", binary)
     failures = []
-    if "file format pei-i386" not in objdump("-f", binary):
-        failures.append("not a PE32 i386 binary")
+    file_format, description = FILE_FORMATS[args.arch]
+    if f"file format {file_format}\n" not in objdump("-f", binary):
+        failures.append(f"not a {description} binary")
     exports, in_names = [], False
     for line in dump.splitlines():
         if "[Ordinal/Name Pointer] Table" in line:
@@ -128,7 +139,8 @@ def main():
     if not re.match(r"commit [0-9a-f]{40}\b", version_strings(data).get("Comments", "")):
         failures.append(f"version resource names no commit ({version_strings(data).get('Comments')!r})")
     flags = int(re.search(r"^DllCharacteristics\s+([0-9a-f]+)", dump, re.M).group(1), 16)
-    failures += [f"image is not marked {name}" for bit, name in IMAGE_FLAGS.items() if not flags & bit]
+    failures += [f"image is not marked {name}" for bit, name in {**IMAGE_FLAGS, **IMAGE_FLAGS_OF_ARCH[args.arch]}.items()
+                 if not flags & bit]
     if args.shipped:
         failures += shipping_failures(binary, args.shipped)
     for dll in imports:

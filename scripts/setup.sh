@@ -4,8 +4,9 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang clang-tidy libclang-rt-14-dev googletest libgtest-dev
-  g++-mingw-w64-i686 libz-mingw-w64-dev libhpdf-dev zlib1g-dev
-  wine wine32:i386 xvfb xauth
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-posix
+  libz-mingw-w64-dev libhpdf-dev zlib1g-dev
+  wine wine32:i386 wine64 xvfb xauth
   fonts-dejavu-core fonts-wqy-zenhei
   poppler-utils libjpeg-turbo-progs python3
   dpkg-dev xz-utils
@@ -38,6 +39,8 @@ fi
 
 # A Windows build tree configured when the toolchain named the POSIX thread
 # model's compiler keeps that compiler: it is configured afresh.
-if grep -qs 'CMAKE_CXX_COMPILER ".*-posix"' "$root"/build/win/CMakeFiles/*/CMakeCXXCompiler.cmake; then
-  rm -rf "$root/build/win"
-fi
+for tree in "$root"/build/win "$root"/build/win64; do
+  if grep -qs 'CMAKE_CXX_COMPILER ".*-posix"' "$tree"/CMakeFiles/*/CMakeCXXCompiler.cmake; then
+    rm -rf "$tree"
+  fi
+done

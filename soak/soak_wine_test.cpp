@@ -10,6 +10,10 @@
 // The system DLLs a library imports stay loaded in this program, as they are in
 // the host: the library's own load must not pay for loading them (Wine's
 // winspool.drv leaks a handle each time it is loaded anew).
+//
+// On x64 the same calls run once more with every record, buffer and text they
+// pass above 4 GB (HighAddresses): a pointer cut to 32 bits somewhere in a
+// library would point elsewhere there.
 #include "double_model.h"
 #include "glyphtrace.h"
 #include "ledgerfill.h"
@@ -22,6 +26,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +132,55 @@ const size_t private_growth_bound = 64 * 1024;
 
 std::string library_path(const char* name) { return test_program_dir() + "\\" + name + ".dll"; }
 
+// ---- where the calls' records, buffers and texts lie ----
+
+// The block the export calls take what they pass from, in order, emptied
+// before each call: on the heap, or above 4 GB for HighAddresses.
+class call_memory {
+public:
+    static constexpr size_t size = 1 << 20;
+
+    // `block`, of `size` bytes; null: the heap's own.
+    void use(char* block)
+    {
+        block_ = block ? block : heap_.data();
+        used_ = 0;
+    }
+    void empty() { used_ = 0; }
+
+    // `count` zeroed objects of a type that a C caller could pass.
+    template <typename T>
+    T* take(size_t count = 1)
+    {
+        size_t at = (used_ + alignof(T) - 1) / alignof(T) * alignof(T);
+        if (at + sizeof(T) * count > size) {
+            std::fprintf(stderr, "soak: the calls need more than %zu bytes\n", size);
+            std::abort();
+        }
+        used_ = at + sizeof(T) * count;
+        void* place = block_ + at;
+        std::memset(place, 0, sizeof(T) * count);
+        return static_cast<T*>(place);
+    }
+    const char* text(const std::string& text)
+    {
+        char* copy = take<char>(text.size() + 1);
+        std::memcpy(copy, text.c_str(), text.size());
+        return copy;
+    }
+
+private:
+    std::vector<char> heap_ = std::vector<char>(size);
+    char* block_ = heap_.data();
+    size_t used_ = 0;
+};
+
+call_memory& memory()
+{
+    static call_memory memory;
+    return memory;
+}
+
 // ---- the exports, called with valid and harmless arguments ----
 
 // One call of one export; a failed expectation is reported by the caller's test.
@@ -138,7 +193,7 @@ struct library_use {
 
 void get_ug_path(FARPROC entry)
 {
-    char directory[256] = {};
+    char* directory = memory().take<char>(256);
     EXPECT_EQ(0, reinterpret_cast<int (*)(char*)>(entry)(directory));
     EXPECT_EQ(test_program_dir(), directory);
 }
@@ -151,68 +206,76 @@ void set_file_time_tq(FARPROC entry)
         return path;
     }();
     auto stamp = reinterpret_cast<int (*)(const char*, int, int, int, int, int, int)>(entry);
-    EXPECT_EQ(999, stamp(file.c_str(), 2014, 7, 1, 12, 30, 0));
+    EXPECT_EQ(999, stamp(memory().text(file), 2014, 7, 1, 12, 30, 0));
 }
 
 void get_print_list(FARPROC entry)
 {
-    std::vector<char> slots(printer_name_slot_size * printer_name_slot_count);
-    int count = -1;
-    EXPECT_EQ(1, reinterpret_cast<int (*)(char*, int*)>(entry)(slots.data(), &count));
-    EXPECT_GE(count, 0);
+    char* slots = memory().take<char>(printer_name_slot_size * printer_name_slot_count);
+    int* count = memory().take<int>();
+    *count = -1;
+    EXPECT_EQ(1, reinterpret_cast<int (*)(char*, int*)>(entry)(slots, count));
+    EXPECT_GE(*count, 0);
 }
 
 void call_macro(FARPROC entry)
 {
-    macro_request request = {};
-    request.request_code = macro_request_host_directory;
-    EXPECT_EQ(0, reinterpret_cast<int (*)(macro_request*)>(entry)(&request));
-    EXPECT_EQ(test_program_dir(), request.reply_text);
+    auto* request = memory().take<macro_request>();
+    request->request_code = macro_request_host_directory;
+    EXPECT_EQ(0, reinterpret_cast<int (*)(macro_request*)>(entry)(request));
+    EXPECT_EQ(test_program_dir(), request->reply_text);
 }
 
 void get_true_font_data(FARPROC entry)
 {
-    static std::vector<font_point> points(2000);
-    int count = 0;
+    auto* points = memory().take<font_point>(2000);
+    int* count = memory().take<int>();
     auto trace = reinterpret_cast<int (*)(const char*, const char*, double, double, font_point*, int*)>(entry);
-    EXPECT_EQ(1, trace("A", "DejaVu Sans", 10, 1, points.data(), &count));
-    EXPECT_GT(count, 0);
+    EXPECT_EQ(1, trace(memory().text("A"), memory().text("DejaVu Sans"), 10, 1, points, count));
+    EXPECT_GT(*count, 0);
 }
 
 // A small fill of the spreadsheet double (registered for this program): a
-// header text and one program row, saved into a fresh template.
+// header text and two program rows (a list), saved into a fresh template.
 void excel_file_2010(FARPROC entry)
 {
     static const std::string workbook = fresh_dir_on_d("soak_ledgerfill") + "\\sheet.xlsx";
     EXPECT_TRUE(write_file(workbook, double_workbook().text()));
-    sheet_request request = {};
-    std::strcpy(request.workbook_path, workbook.c_str());
-    request.header_items[0] = {1, 1, 2};
-    std::strcpy(request.header_text_0, "soak");
-    request.first_row = 10;
-    request.border_weight = 2;
-    request.group_name_column = 1;
-    std::strcpy(request.column_codes, "abl");
-    program_entry program = {};
-    std::strcpy(program.group_name, "A");
-    std::strcpy(program.text_b, "O0001");
-    program.machining_minutes = 12;
+    auto* request = memory().take<sheet_request>();
+    std::strcpy(request->workbook_path, workbook.c_str());
+    request->header_items[0] = {1, 1, 2};
+    std::strcpy(request->header_text_0, "soak");
+    request->first_row = 10;
+    request->border_weight = 2;
+    request->group_name_column = 1;
+    std::strcpy(request->column_codes, "abl");
+    auto* programs = memory().take<program_entry>(2);
+    for (int i = 0; i < 2; ++i) {
+        std::strcpy(programs[i].group_name, "A");
+        std::strcpy(programs[i].text_b, "O0001");
+        programs[i].machining_minutes = 12;
+    }
+    programs[0].next = &programs[1];
     double_control("reset");
-    reinterpret_cast<void (*)(const sheet_request*, const program_entry*)>(entry)(&request, &program);
+    reinterpret_cast<void (*)(const sheet_request*, const program_entry*)>(entry)(request, programs);
     EXPECT_EQ(1, double_control("saves"));
 }
 
 void use_runtime(FARPROC entry)
 {
-    EXPECT_EQ(10, reinterpret_cast<int (*)(const char*)>(entry)("soak"));  // "probe:soak"
+    EXPECT_EQ(10, reinterpret_cast<int (*)(const char*)>(entry)(memory().text("soak")));  // "probe:soak"
 }
 
 void class_object(FARPROC entry)
 {
-    void* object = &object;
+    auto* clsid = memory().take<CLSID>();
+    auto* iid = memory().take<IID>();
+    *iid = IID_IClassFactory;
+    void** object = memory().take<void*>();
+    *object = object;
     auto get = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(entry);
-    EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, get(CLSID_NULL, IID_IClassFactory, &object));
-    EXPECT_EQ(nullptr, object);
+    EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, get(*clsid, *iid, object));
+    EXPECT_EQ(nullptr, *object);
 }
 
 void returns_s_ok(FARPROC entry) { EXPECT_EQ(S_OK, reinterpret_cast<HRESULT(WINAPI*)()>(entry)()); }
@@ -280,6 +343,17 @@ std::vector<std::string> import_names(HMODULE module)
 
 void PrintTo(const library_use& use, std::ostream* out) { *out << use.name; }
 
+// Calls each export of the loaded library once.
+void call_each_export(const library_use& use, HMODULE library)
+{
+    for (const auto& [name, call] : use.exports) {
+        FARPROC entry = GetProcAddress(library, name);
+        ASSERT_TRUE(entry) << name;
+        memory().empty();
+        call(entry);
+    }
+}
+
 class Soak : public testing::TestWithParam<library_use> {
 protected:
     void SetUp() override
@@ -296,15 +370,7 @@ protected:
         EXPECT_EQ(export_names(library.get()), called) << "every export is called";
     }
 
-    // Calls each export of the loaded library once.
-    void call_each(HMODULE library)
-    {
-        for (const auto& [name, call] : GetParam().exports) {
-            FARPROC entry = GetProcAddress(library, name);
-            ASSERT_TRUE(entry) << name;
-            call(entry);
-        }
-    }
+    void call_each(HMODULE library) { call_each_export(GetParam(), library); }
 
     // Loads the library, calls each of its exports `calls` times, frees it.
     void use_once(int calls)
@@ -371,5 +437,65 @@ TEST_P(Soak, CallsInOneLoad)
 
 INSTANTIATE_TEST_SUITE_P(Libraries, Soak, testing::ValuesIn(libraries()),
                          [](const testing::TestParamInfo<library_use>& info) { return info.param.name; });
+
+#ifdef _WIN64
+constexpr uintptr_t four_gb = uintptr_t{1} << 32;
+
+// Every free region below 4 GB reserved while it lives, so that what is
+// allocated meanwhile (new heap blocks, large buffers, thread stacks) lies
+// above 4 GB too.
+class low_memory_taken {
+public:
+    low_memory_taken()
+    {
+        SYSTEM_INFO system;
+        GetSystemInfo(&system);
+        const uintptr_t granularity = system.dwAllocationGranularity;
+        MEMORY_BASIC_INFORMATION region;
+        for (uintptr_t at = granularity;
+             at < four_gb && VirtualQuery(reinterpret_cast<void*>(at), &region, sizeof region);
+             at = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize) {
+            if (region.State != MEM_FREE)
+                continue;
+            uintptr_t start =
+                (reinterpret_cast<uintptr_t>(region.BaseAddress) + granularity - 1) / granularity * granularity;
+            uintptr_t end = std::min(reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize, four_gb);
+            if (end > start)
+                if (void* taken = VirtualAlloc(reinterpret_cast<void*>(start), end - start, MEM_RESERVE, PAGE_NOACCESS))
+                    taken_.push_back(taken);
+        }
+    }
+    ~low_memory_taken()
+    {
+        for (void* taken : taken_)
+            VirtualFree(taken, 0, MEM_RELEASE);
+    }
+    low_memory_taken(const low_memory_taken&) = delete;
+    low_memory_taken& operator=(const low_memory_taken&) = delete;
+
+private:
+    std::vector<void*> taken_;
+};
+
+TEST(HighAddresses, EveryExportTakesRecordsBuffersAndTextsAbove4GB)
+{
+    message_box_catcher catcher;
+    low_memory_taken low;
+    std::unique_ptr<void, void (*)(void*)> block(
+        VirtualAlloc(nullptr, call_memory::size, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE),
+        [](void* p) { VirtualFree(p, 0, MEM_RELEASE); });
+    ASSERT_TRUE(block);
+    ASSERT_GE(reinterpret_cast<uintptr_t>(block.get()), four_gb);
+    memory().use(static_cast<char*>(block.get()));
+    std::unique_ptr<call_memory, void (*)(call_memory*)> back_to_the_heap(&memory(),
+                                                                          [](call_memory* m) { m->use(nullptr); });
+    for (const library_use& use : libraries()) {
+        loaded_library library(library_path(use.name));
+        ASSERT_TRUE(library) << use.name;
+        call_each_export(use, library.get());
+    }
+    EXPECT_TRUE(catcher.boxes().empty()) << "the calls showed: " << catcher.boxes().front().text;
+}
+#endif
 
 }  // namespace

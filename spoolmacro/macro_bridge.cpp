@@ -20,14 +20,25 @@ using playback_entry = void (*)(const char* macro_file);
 
 constexpr char library_file[] = "\\libugui.dll";
 
-// The playback entry's decorated name for an NX major version; null when the
-// version is not served.
+// The playback entry's decorated names, void (char*) for NX 3 and
+// void (const char*) for NX 4 and 5; a 64-bit host's mark the pointer as
+// 64-bit (E).
+#ifdef _WIN64
+constexpr char playback_char_entry[] = "?MACRO_playback_from_usertool@@YAXPEAD@Z";
+constexpr char playback_const_char_entry[] = "?MACRO_playback_from_usertool@@YAXPEBD@Z";
+#else
+constexpr char playback_char_entry[] = "?MACRO_playback_from_usertool@@YAXPAD@Z";
+constexpr char playback_const_char_entry[] = "?MACRO_playback_from_usertool@@YAXPBD@Z";
+#endif
+
+// The playback entry's name for an NX major version; null when the version
+// is not served.
 const char* playback_entry_name(int nx_version)
 {
     switch (nx_version) {
-    case 3: return "?MACRO_playback_from_usertool@@YAXPAD@Z";  // void (char*)
+    case 3: return playback_char_entry;
     case 4:
-    case 5: return "?MACRO_playback_from_usertool@@YAXPBD@Z";  // void (const char*)
+    case 5: return playback_const_char_entry;
     default: return nullptr;
     }
 }

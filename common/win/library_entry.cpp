@@ -15,6 +15,11 @@
 // them on every cycle. The lazily made ones are made here at start-up, so
 // that they are known; the linker sets this entry and routes the run-time's
 // start-up and its CreateSemaphoreW and TlsAlloc through here (link_library_entry).
+// The start-up step hooked is the registration of the unwind tables
+// (crtbegin's __register_frame_info) on i686; x86-64 unwinds through the
+// image's own tables and has no such call, so there it is the run-time's
+// relocation of the image (_pei386_runtime_relocator), which comes just
+// before the constructors as well.
 #include <windows.h>
 
 #include <cxxabi.h>
@@ -26,11 +31,17 @@ void __freeres() noexcept;  // libstdc++: frees the emergency pool
 using create_semaphore_fn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LONG, LONG, LPCWSTR);
 using tls_alloc_fn = DWORD(WINAPI*)();
 
+// The import pointers' symbols: decorated on i686, plain on x86-64.
+#ifdef _WIN64
+#define IMPORT_SYMBOL(wrap, name, decorated) "__" wrap "___imp_" name
+#else
+#define IMPORT_SYMBOL(wrap, name, decorated) "___" wrap "__imp__" decorated
+#endif
+
 extern "C" {
 BOOL WINAPI DllMainCRTStartup(HANDLE instance, DWORD reason, LPVOID reserved);
-void __real___register_frame_info(const void* table, void* object);
-extern create_semaphore_fn real_create_semaphore asm("___real__imp__CreateSemaphoreW@16");
-extern tls_alloc_fn real_tls_alloc asm("___real__imp__TlsAlloc@0");
+extern create_semaphore_fn real_create_semaphore asm(IMPORT_SYMBOL("real", "CreateSemaphoreW", "CreateSemaphoreW@16"));
+extern tls_alloc_fn real_tls_alloc asm(IMPORT_SYMBOL("real", "TlsAlloc", "TlsAlloc@0"));
 }
 
 namespace {
@@ -81,17 +92,21 @@ void release_runtime()
 
 // Every call of CreateSemaphoreW and TlsAlloc in the library comes here
 // (--wrap of their imports); only those of the run-time's start-up are kept.
-extern "C" create_semaphore_fn wrapped_create_semaphore asm("___wrap__imp__CreateSemaphoreW@16");
+extern "C" create_semaphore_fn wrapped_create_semaphore asm(IMPORT_SYMBOL("wrap", "CreateSemaphoreW",
+                                                                          "CreateSemaphoreW@16"));
 create_semaphore_fn wrapped_create_semaphore = create_semaphore;
-extern "C" tls_alloc_fn wrapped_tls_alloc asm("___wrap__imp__TlsAlloc@0");
+extern "C" tls_alloc_fn wrapped_tls_alloc asm(IMPORT_SYMBOL("wrap", "TlsAlloc", "TlsAlloc@0"));
 tls_alloc_fn wrapped_tls_alloc = tls_alloc;
 
-// Called once, by the run-time's start-up (crtbegin), under the loader lock,
-// before any constructor of the library runs.
-extern "C" void __wrap___register_frame_info(const void* table, void* object)
+namespace {
+
+// Runs the run-time's start-up step `real_step` and makes the lazily made
+// parts while what the run-time creates is kept.
+template <typename Step>
+void start_runtime(Step real_step)
 {
     starting_runtime = true;
-    __real___register_frame_info(table, object);
+    real_step();
     static const DWORD first_guarded_static = GetCurrentThreadId();  // a dynamic initialiser
     (void)first_guarded_static;
     // The exception state, in emulated thread-local storage (declared const:
@@ -100,6 +115,30 @@ extern "C" void __wrap___register_frame_info(const void* table, void* object)
     (void)exception_state;
     starting_runtime = false;
 }
+
+}  // namespace
+
+// Called once, by the run-time's start-up, under the loader lock, before any
+// constructor of the library runs.
+#ifdef _WIN64
+extern "C" void __real__pei386_runtime_relocator();
+extern "C" void __wrap__pei386_runtime_relocator()
+{
+    static bool started = false;  // the run-time calls it once; a second call relocates nothing
+    if (started) {
+        __real__pei386_runtime_relocator();
+        return;
+    }
+    started = true;
+    start_runtime([] { __real__pei386_runtime_relocator(); });
+}
+#else
+extern "C" void __real___register_frame_info(const void* table, void* object);
+extern "C" void __wrap___register_frame_info(const void* table, void* object)
+{
+    start_runtime([=] { __real___register_frame_info(table, object); });
+}
+#endif
 
 extern "C" BOOL WINAPI library_entry(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {

@@ -4,9 +4,30 @@
    found each name in its DLL. Exits 0 when every call gave what the headers
    promise. */
 /* clang-format off */
+#ifdef IMPORT_CALLER_WITHOUT_SDK
+/* Built as an MSVC caller is (clang for the MSVC target, linked by lld-link)
+   where no Windows SDK or MSVC run-time is at hand: what it uses of them. */
+#define WINAPI __stdcall
+#define MAX_PATH 260
+#define NULL ((void*)0)
+typedef unsigned long DWORD;
+typedef void* HMODULE;
+__declspec(dllimport) DWORD WINAPI GetModuleFileNameA(HMODULE module, char* name, DWORD size);
+__declspec(dllimport) HMODULE WINAPI GetModuleHandleA(const char* name);
+__declspec(dllimport) DWORD WINAPI GetTempPathA(DWORD size, char* path);
+__declspec(dllimport) unsigned WINAPI GetTempFileNameA(const char* path, const char* prefix, unsigned unique, char* name);
+__declspec(dllimport) int WINAPI DeleteFileA(const char* name);
+__declspec(dllimport) void WINAPI ExitProcess(unsigned code);
+__declspec(dllimport) int __cdecl printf(const char* format, ...);
+__declspec(dllimport) int __cdecl strcmp(const char* a, const char* b);
+__declspec(dllimport) char* __cdecl strrchr(const char* text, int c);
+void* __cdecl memset(void* to, int c, __SIZE_TYPE__ count);
+int _fltused; /* the MSVC run-time's mark that floating point is used */
+#else
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
+#endif
 
 #include "glyphtrace.h"
 #include "homelocator.h"
@@ -65,3 +86,11 @@ int main(void)
     printf("%d failure(s)\n", failures);
     return failures == 0 ? 0 : 1;
 }
+
+#ifdef IMPORT_CALLER_WITHOUT_SDK
+/* The entry point, in place of the run-time's. */
+void __cdecl caller_entry(void)
+{
+    ExitProcess((unsigned)main());
+}
+#endif

@@ -26,6 +26,7 @@ expect 2 "usage: scripts/test.sh" bash scripts/test.sh bogus
 expect 2 "usage: scripts/test.sh" bash scripts/test.sh native wine
 expect 0 "usage: scripts/test.sh" bash scripts/test.sh --help
 expect 2 "FUZZ_RUNS must be a number" env FUZZ_RUNS=many bash scripts/test.sh native
+expect 2 "FUZZ_SECONDS must be a number" env FUZZ_SECONDS=soon bash scripts/test.sh native
 expect 2 "usage: scripts/build.sh" bash scripts/build.sh --bogus
 expect 2 "usage: scripts/wine-do" bash scripts/wine-do
 expect 2 "usage: scripts/wine-do" bash scripts/wine-do --bogus

@@ -26,9 +26,17 @@ void record(const char* entry, const char* macro_file)
 
 }  // namespace
 
+// Each entry is recorded by its name's signature part, as the host's
+// architecture decorates it.
+#ifdef _WIN64
+extern "C" void playback_char(char* macro_file) { record("YAXPEAD", macro_file); }
+
+extern "C" void playback_const_char(const char* macro_file) { record("YAXPEBD", macro_file); }
+#else
 extern "C" void playback_char(char* macro_file) { record("YAXPAD", macro_file); }
 
 extern "C" void playback_const_char(const char* macro_file) { record("YAXPBD", macro_file); }
+#endif
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {

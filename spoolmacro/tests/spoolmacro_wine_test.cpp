@@ -261,6 +261,15 @@ std::string run_host(const host_setup& setup, int code, int version, const std::
 
 std::string box(const char* utf8) { return "box=spoolmacro|" + utf8_to_ansi(utf8) + "|OK\n"; }
 
+// The double's record of the entry that ran (libugui_double.cpp).
+#ifdef _WIN64
+const std::string played_char = "played=YAXPEAD|";
+const std::string played_const_char = "played=YAXPEBD|";
+#else
+const std::string played_char = "played=YAXPAD|";
+const std::string played_const_char = "played=YAXPBD|";
+#endif
+
 const char library_missing[] = "找不到函数库, 请与岚拓软件联系!";
 const char entry_missing[] = "找不到回调函数, 请与岚拓软件联系!";
 
@@ -275,9 +284,9 @@ TEST(CallMacro, PlaysBackThroughTheEntryOfTheVersion)
         int version;
         std::string expected;
     } cases[] = {
-        {3, "result=1\nreply=\nplayed=YAXPAD|" + macro + "|macro_file|" + from + "\nlibugui=not loaded\n"},
-        {4, "result=1\nreply=\nplayed=YAXPBD|" + macro + "|macro_file|" + from + "\nlibugui=not loaded\n"},
-        {5, "result=1\nreply=\nplayed=YAXPBD|" + macro + "|macro_file|" + from + "\nlibugui=not loaded\n"},
+        {3, "result=1\nreply=\n" + played_char + macro + "|macro_file|" + from + "\nlibugui=not loaded\n"},
+        {4, "result=1\nreply=\n" + played_const_char + macro + "|macro_file|" + from + "\nlibugui=not loaded\n"},
+        {5, "result=1\nreply=\n" + played_const_char + macro + "|macro_file|" + from + "\nlibugui=not loaded\n"},
         {6, "result=1\nreply=\n" + box("这个功能目前还不能用在 NX6.0 上!") + box(entry_missing) +
                 "libugui=not loaded\n"},
         {-12, "result=1\nreply=\n" + box("这个功能目前还不能用在 NX-12.0 上!") + box(entry_missing) +
@@ -292,7 +301,7 @@ TEST(CallMacro, GivesBackItsOwnReferenceWhenTheHostHasTheLibrary)
 {
     host_setup nx{"D:\\t\\spoolmacro\\preloaded", "libugui_double.dll"};
     place_host(nx);
-    EXPECT_EQ("result=1\nreply=\nplayed=YAXPBD|m|macro_file|" + nx.dir + "\\libugui.dll\nlibugui=loaded\n",
+    EXPECT_EQ("result=1\nreply=\n" + played_const_char + "m|macro_file|" + nx.dir + "\\libugui.dll\nlibugui=loaded\n",
               run_host(nx, 2001, 4, "m", true));
 }
 
@@ -360,7 +369,8 @@ TEST(CallMacro, DirectoriesUpTo255Bytes)
     host_setup at_limit{longest, "libugui_double.dll", "h.exe"};
     place_host(at_limit);
     EXPECT_EQ("result=0\nreply=" + longest + "\nlibugui=not loaded\n", run_host(at_limit, 2000, 4, "m"));
-    EXPECT_EQ("result=1\nreply=\nplayed=YAXPBD|m|macro_file|" + longest + "\\libugui.dll\nlibugui=not loaded\n",
+    EXPECT_EQ("result=1\nreply=\n" + played_const_char + "m|macro_file|" + longest +
+                  "\\libugui.dll\nlibugui=not loaded\n",
               run_host(at_limit, 2001, 4, "m"));
 
     // One byte more does not fit reply_text: reported as no directory at all.
