@@ -369,12 +369,14 @@ class Binding(unittest.TestCase):
             self.assert_images([b"page"], present=True)
         with self.subTest("disk full when the file is closed"):
             # The whole small PDF waits in the stream's buffer; its write fails
-            # only when the library closes the file.
+            # only when the file is closed (detail 0). Wine's C library does not
+            # report that failure: the file read back is short (detail 2).
             self.runner.reset()
             self.put_image(b"page", jpeg((60, 60)))
             self.put_job(job_bytes(self.runner.out_path_field(b"full.pdf"), [b"page"]))
-            self.assertEqual((1, self.console(b"ERROR: error_no=1016, detail_no=0\n")),
-                             self.run_binder(file_size_limit=1024))
+            status, out = self.run_binder(file_size_limit=1024)
+            self.assertEqual(1, status)
+            self.assertIn(out, [self.console(b"ERROR: error_no=1016, detail_no=%d\n" % detail) for detail in (0, 2)])
             self.assert_out_dir([])
             self.assert_images([b"page"], present=True)
 
