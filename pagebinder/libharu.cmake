@@ -14,6 +14,7 @@ file(SHA256 ${LIBHARU_TARBALL} LIBHARU_TARBALL_SHA256)
 
 # A new patch gets a new tree: a patch step is never run twice on one.
 set(libharu_patch ${CMAKE_CURRENT_LIST_DIR}/libharu-large-files.patch)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${libharu_patch})
 file(SHA256 ${libharu_patch} libharu_patch_sha256)
 string(SUBSTRING ${libharu_patch_sha256} 0 12 libharu_patch_id)
 

@@ -103,7 +103,7 @@ TEST_F(LargeOffsets, AreWrittenUnsignedInTenDigitsUpToTheLast)
     ASSERT_EQ(0u, plain_error.error_no);
     const std::size_t object_3 = plain.bytes.find("\n3 0 obj") + 1;
     const std::size_t xref = plain.bytes.rfind("\nxref\n") + 1;
-    const std::size_t entry_3 = plain.bytes.find('\n', xref + 5) + 1 + 3 * 20;
+    const std::size_t entry_3 = plain.bytes.find('\n', xref + 5) + 1 + std::size_t{3} * 20;
 
     const struct {
         const char* what;

@@ -468,8 +468,16 @@ TEST_F(PageBinder, APdfThatDoesNotReadBackAsWrittenKeepsEverything)
         std::string (*damage)(std::string written);
     } cases[] = {
         {"none", [](std::string pdf) { return pdf; }},
-        {"cut short", [](std::string pdf) { return pdf.substr(0, pdf.size() / 2); }},
-        {"last byte lost", [](std::string pdf) { return pdf.substr(0, pdf.size() - 1); }},
+        {"cut short",
+         [](std::string pdf) {
+             pdf.resize(pdf.size() / 2);
+             return pdf;
+         }},
+        {"last byte lost",
+         [](std::string pdf) {
+             pdf.pop_back();
+             return pdf;
+         }},
         {"an offset one off",
          [](std::string pdf) {
              char& last_digit = pdf[first_entry(pdf) + 9];
