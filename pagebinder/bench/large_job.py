@@ -67,12 +67,19 @@ def run_job(options, gigabytes, sources, drive):
     left = sorted(os.listdir(work))
     print("  PDF %.3f GB (%d bytes); left in the work directory: %s" % (size / GB, size, left))
 
-    started = time.perf_counter()
-    check = subprocess.run(["qpdf", "--check", pdf], capture_output=True, text=True)
-    print("  qpdf --check: exit %d in %.1f s: %s" % (check.returncode, time.perf_counter() - started,
-                                                    check.stdout.strip().splitlines()[-1:]))
+    checked = True
+    if size <= options.qpdf_check_up_to * GB:
+        started = time.perf_counter()
+        check = subprocess.run(["qpdf", "--check", pdf], capture_output=True, text=True)
+        print("  qpdf --check: exit %d in %.1f s: %s" % (check.returncode, time.perf_counter() - started,
+                                                        check.stdout.strip().splitlines()[-1:]))
+        checked = check.returncode == 0
+    else:
+        print("  qpdf --check left out (it reads about 2 MB/s); the cross-reference table is read strictly below")
     digests = {s: hashlib.sha256(open(s, "rb").read()).hexdigest() for s in set(sources)}
-    with pikepdf.open(pdf) as doc:
+    # No recovery: a cross-reference entry or startxref that misses its
+    # object fails the open instead of being rebuilt from a scan.
+    with pikepdf.open(pdf, attempt_recovery=False) as doc:
         titles = []
         item = doc.Root.Outlines.get("/First")
         while item is not None:
@@ -80,7 +87,8 @@ def run_job(options, gigabytes, sources, drive):
             item = item.get("/Next")
         wrong = []
         for index, ((name, source), page, outline) in enumerate(zip(pages, doc.pages, titles)):
-            image = next(iter(page.Resources.XObject.values()))
+            xobjects = page.Resources.XObject
+            image = xobjects[next(iter(xobjects.keys()))]
             if bytes(outline.Title) != name.encode() or outline.Dest[0].objgen != page.obj.objgen:
                 wrong.append((index, "bookmark"))
             elif hashlib.sha256(image.read_raw_bytes()).hexdigest() != digests[source]:
@@ -94,7 +102,7 @@ def run_job(options, gigabytes, sources, drive):
         print("  tail: %r" % f.read().split(b"startxref")[-1])
     shutil.rmtree(work, ignore_errors=True)
     shutil.rmtree(out_dir, ignore_errors=True)
-    return check.returncode == 0 and ok and not left[1:]
+    return checked and ok and not left[1:]
 
 
 def main():
@@ -102,6 +110,7 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--winerun", required=True)
     parser.add_argument("--gigabytes", default="2.2,4.5")
+    parser.add_argument("--qpdf-check-up-to", type=float, default=3.0, help="GB")
     options = parser.parse_args()
     drive = os.environ.get("CAMTOOLS_DRIVE_D")
     if not drive:

@@ -158,6 +158,18 @@ protected:
         write_file(image(name), jpeg(width, height));
     }
     void write_job(const job& j) const { write_file(work + "pagebinder_temp.dat", j.bytes()); }
+    // A failed run: status 1, its error line, the images kept, the old PDF
+    // ("old") as it was and nothing left beside it.
+    void expect_failed_keeping_all(const run_result& result, const std::string& error_line,
+                                   const std::vector<std::string>& images, const char* what) const
+    {
+        EXPECT_EQ(1, result.status) << what;
+        EXPECT_EQ(error_line, result.out) << what;
+        for (const std::string& name : images)
+            EXPECT_TRUE(exists(image(name))) << what << ": " << name;
+        EXPECT_EQ("old", read_file(pdf)) << what;
+        EXPECT_EQ(std::vector<std::string>{"bound.pdf"}, files_in(out_dir)) << what;
+    }
     job job_of(std::vector<std::string> names) const
     {
         job j;
@@ -453,11 +465,7 @@ TEST_F(PageBinder, AFullDiskKeepsEverything)
         write_file(image("p1"), jpeg(16, 8) + std::string(c.image_padding, '\0'));
         write_job(job_of({"p1"}));
         run_result result = run();
-        EXPECT_EQ(1, result.status) << c.what;
-        EXPECT_EQ(c.error_line, result.out) << c.what;
-        EXPECT_TRUE(exists(image("p1"))) << c.what;
-        EXPECT_EQ("old", read_file(pdf)) << c.what;
-        EXPECT_EQ(std::vector<std::string>{"bound.pdf"}, files_in(out_dir)) << c.what;
+        expect_failed_keeping_all(result, c.error_line, {"p1"}, c.what);
     }
 }
 
@@ -506,12 +514,7 @@ TEST_F(PageBinder, APdfThatDoesNotReadBackAsWrittenKeepsEverything)
             EXPECT_FALSE(exists(image("p1")));
             continue;
         }
-        EXPECT_EQ(1, result.status) << c.what;
-        EXPECT_EQ("ERROR: error_no=1016, detail_no=2\n", result.out) << c.what;
-        EXPECT_TRUE(exists(image("p1"))) << c.what;
-        EXPECT_TRUE(exists(image("p2"))) << c.what;
-        EXPECT_EQ("old", read_file(pdf)) << c.what;
-        EXPECT_EQ(std::vector<std::string>{"bound.pdf"}, files_in(out_dir)) << c.what;
+        expect_failed_keeping_all(result, "ERROR: error_no=1016, detail_no=2\n", {"p1", "p2"}, c.what);
     }
 }
 
@@ -559,11 +562,7 @@ TEST_F(PageBinder, ImagesAreReadWhileThePdfIsWritten)
         };
         write_job(job_of({"p1", "p2"}));
         run_result changed = run();
-        EXPECT_EQ(1, changed.status) << c.what;
-        EXPECT_EQ(c.error_line, changed.out) << c.what;
-        EXPECT_TRUE(exists(image("p1"))) << c.what;
-        EXPECT_EQ("old", read_file(pdf)) << c.what;
-        EXPECT_EQ(std::vector<std::string>{"bound.pdf"}, files_in(out_dir)) << c.what;
+        expect_failed_keeping_all(changed, c.error_line, {"p1"}, c.what);
     }
 }
 
@@ -593,12 +592,7 @@ TEST_F(PageBinder, AJobBeyondWhatThePdfHoldsIsRefusedBeforeWriting)
         }
         write_job(job_of(names));
         run_result result = run();
-        EXPECT_EQ(1, result.status) << c.what;
-        EXPECT_EQ(c.error_line, result.out) << c.what;
-        for (const std::string& name : names)
-            EXPECT_TRUE(exists(image(name))) << c.what;
-        EXPECT_EQ("old", read_file(pdf)) << c.what;
-        EXPECT_EQ(std::vector<std::string>{"bound.pdf"}, files_in(out_dir)) << c.what;
+        expect_failed_keeping_all(result, c.error_line, names, c.what);
         for (const std::string& name : names)
             std::remove(image(name).c_str());
     }
@@ -620,11 +614,7 @@ TEST_F(PageBinder, NoExceptionLeavesTheRun)
         add_image("p1");
         write_job(job_of({"p1"}));
         run_result result = run();
-        EXPECT_EQ(1, result.status) << c.what;
-        EXPECT_EQ("ERROR: error_no=1016, detail_no=5\n", result.out) << c.what;
-        EXPECT_TRUE(exists(image("p1"))) << c.what;
-        EXPECT_EQ("old", read_file(pdf)) << c.what;
-        EXPECT_EQ(std::vector<std::string>{"bound.pdf"}, files_in(out_dir)) << c.what;
+        expect_failed_keeping_all(result, "ERROR: error_no=1016, detail_no=5\n", {"p1"}, c.what);
     }
 }
 
