@@ -1,10 +1,14 @@
 // The library's own floor for the benchmark: the libharu calls of one
 // pagebinder run and nothing else (no job file, no checks, no file moves).
-//   pagebinder_bare OUT.pdf IMAGE.jpg...
+//   pagebinder_bare [--on-save] OUT.pdf IMAGE.jpg...
+// Without --on-save every image is loaded whole into the document, as the
+// unpatched library does; with it, each is read from its file while the PDF
+// is written.
 #include <hpdf.h>
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 static std::jmp_buf jump_point;
 
@@ -16,6 +20,11 @@ static void HPDF_STDCALL on_error(HPDF_STATUS error_no, HPDF_STATUS detail_no, v
 
 int main(int argc, char** argv)
 {
+    const bool on_save = argc > 1 && std::strcmp(argv[1], "--on-save") == 0;
+    if (on_save) {
+        --argc;
+        ++argv;
+    }
     HPDF_Doc doc = HPDF_New(on_error, nullptr);
     if (!doc || argc < 2)
         return 1;
@@ -26,7 +35,8 @@ int main(int argc, char** argv)
     HPDF_SetPageMode(doc, HPDF_PAGE_MODE_USE_OUTLINE);
     HPDF_Font font = HPDF_GetFont(doc, "Helvetica", nullptr);
     for (int i = 2; i < argc; ++i) {
-        HPDF_Image image = HPDF_LoadJpegImageFromFile(doc, argv[i]);
+        HPDF_Image image =
+            on_save ? HPDF_LoadJpegImageFromFileOnSave(doc, argv[i]) : HPDF_LoadJpegImageFromFile(doc, argv[i]);
         HPDF_Page page = HPDF_AddPage(doc);
         HPDF_REAL width = static_cast<HPDF_REAL>(HPDF_Image_GetWidth(image));
         HPDF_REAL height = static_cast<HPDF_REAL>(HPDF_Image_GetHeight(image));

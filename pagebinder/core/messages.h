@@ -15,4 +15,15 @@ constexpr char document_not_created[] = "error: cannot create PdfDoc object\n";
 // A libharu error, and the library's own failures reported as libharu would.
 constexpr char library_error_format[] = "ERROR: error_no=%04X, detail_no=%u\n";
 
+// Detail numbers of the failures pagebinder itself reports with libharu's
+// HPDF_FILE_IO_ERROR (1016); docs/deploying.md lists them for the user.
+namespace io_detail {
+constexpr unsigned lost_when_closed = 0;    // the PDF's last bytes did not reach the disk
+constexpr unsigned write_refused = 1;       // a write of the PDF failed
+constexpr unsigned does_not_read_back = 2;  // the PDF on disk is not what was written
+constexpr unsigned job_too_large = 3;       // the PDF would pass 9,999,999,999 bytes
+constexpr unsigned image_too_large = 4;     // an image of 2 GB or more
+constexpr unsigned unexpected = 5;          // an unexpected internal failure
+}  // namespace io_detail
+
 }  // namespace message

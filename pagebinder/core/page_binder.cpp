@@ -2,6 +2,7 @@
 
 #include "job_file.h"
 #include "messages.h"
+#include "pdf_check.h"
 
 #include <hpdf.h>
 
@@ -20,10 +21,36 @@ constexpr std::size_t image_path_size = 256;
 // Every GBK character becomes at most three bytes of UTF-8.
 constexpr std::size_t utf8_title_size = image_name_field_size * 3 + 1;
 
+// What the PDF's numbers hold: ten-digit offsets, and a stream's /Length as
+// a 32-bit signed number.
+constexpr std::uint64_t largest_pdf = 9'999'999'999;
+constexpr std::uint64_t largest_image = 0x7FFF'FFFF;
+// Bounds on what the PDF holds besides the images' bytes: per page (page,
+// contents, image dictionary, bookmark with the longest Unicode title, their
+// cross-reference entries) and once (catalog, font, outline root, trailer).
+constexpr std::uint64_t page_overhead = 4096;
+constexpr std::uint64_t document_overhead = 65536;
+
 void print_error_line(std::FILE* out, unsigned error_no, unsigned detail_no)
 {
     std::fprintf(out, message::library_error_format, error_no, detail_no);
     std::fflush(out);
+}
+
+void print_io_error(std::FILE* out, unsigned detail_no) { print_error_line(out, HPDF_FILE_IO_ERROR, detail_no); }
+
+// The error line of the exception being handled.
+void report_exception(std::FILE* out) noexcept
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out outside the library: reported as the library
+        // reports its own allocation failures.
+        print_error_line(out, HPDF_FAILD_TO_ALLOC_MEM, 0);
+    } catch (...) {
+        print_io_error(out, message::io_detail::unexpected);
+    }
 }
 
 void print_and_wait(const binder_platform& platform, const char* message)
@@ -42,15 +69,18 @@ bool is_ascii(const char* text)
     return true;
 }
 
-// Creates the temporary file beside `target`: 0 with its path in `path`, or
-// an errno value.
-int create_temp_file(const binder_platform& platform, const char* target, char* path, std::size_t room)
+// Creates and opens the temporary file beside `target`: 0 with its path in
+// `path`, or an errno value.
+int create_temp_file(const binder_platform& platform, const char* target, char* path, std::size_t room,
+                     std::FILE** file)
 {
     int error = EEXIST;
     for (unsigned attempt = 0; attempt < temp_name_attempts && error == EEXIST; ++attempt) {
         if (!temp_path_candidate(target, attempt, platform.lead_byte, path, room))
             return EISDIR;
-        error = platform.create_new_file(path);
+        *file = platform.create_new_file(path, &error);
+        if (*file)
+            return 0;
     }
     return error;
 }
@@ -67,7 +97,10 @@ struct run_state {
     HPDF_Doc doc = nullptr;
     std::FILE* job = nullptr;
     bool utf_encodings_on = false;
-    bool saving = false;
+    std::uint64_t pdf_bound = document_overhead;  // the PDF is no larger
+    bool temp_created = false;
+    std::FILE* pdf = nullptr;   // the temporary file while it is written
+    std::uint64_t written = 0;  // bytes the library handed to it
     page_job_header header;
     page_record record;
     char image_path[image_path_size];
@@ -83,6 +116,24 @@ void HPDF_STDCALL pdf_error_handler(HPDF_STATUS error_no, HPDF_STATUS detail_no,
     state->failed = true;
     // NOLINTNEXTLINE(cert-err52-cpp): libharu's one way out of a failed call; no destructor is skipped (see assemble()).
     std::longjmp(state->jump_point, 1);
+}
+
+// libharu's writer: the PDF's bytes, in order, into the temporary file.
+HPDF_STATUS HPDF_STDCALL write_pdf(void* data, const HPDF_BYTE* bytes, HPDF_UINT size)
+{
+    auto* state = static_cast<run_state*>(data);
+    if (std::fwrite(bytes, 1, size, state->pdf) != size)
+        return message::io_detail::write_refused;
+    state->written += size;
+    return HPDF_OK;
+}
+
+// Fails the run with the error line of a failure of pagebinder's own.
+const char* fail(run_state* state, unsigned io_detail_no)
+{
+    print_io_error(state->platform->out, io_detail_no);
+    state->failed = true;
+    return nullptr;
 }
 
 // Reads the job and builds the document into the temporary file. Returns
@@ -109,7 +160,13 @@ const char* build_document(run_state* state)
         const char* name = state->record.image_name;
         std::snprintf(state->image_path, sizeof state->image_path, "%s%s.jpg", platform.work_dir, name);
 
-        HPDF_Image image = HPDF_LoadJpegImageFromFile(state->doc, state->image_path);
+        // The image's bytes are read from its file only while the PDF is
+        // written; a file that cannot be measured is the library's to report.
+        std::uint64_t image_size = 0;
+        if (file_size(state->image_path, &image_size) && image_size > largest_image)
+            return fail(state, message::io_detail::image_too_large);
+        state->pdf_bound += image_size + page_overhead;
+        HPDF_Image image = HPDF_LoadJpegImageFromFileOnSave(state->doc, state->image_path);
         HPDF_Page page = HPDF_AddPage(state->doc);
         HPDF_UINT pixel_width = HPDF_Image_GetWidth(image);
         HPDF_UINT pixel_height = HPDF_Image_GetHeight(image);
@@ -151,15 +208,22 @@ const char* build_document(run_state* state)
         state->built_images->push_back(state->image_path);
     }
 
-    if (int error = create_temp_file(platform, header.pdf_path, state->temp_path, sizeof state->temp_path)) {
+    if (state->pdf_bound > largest_pdf)
+        return fail(state, message::io_detail::job_too_large);
+    if (int error =
+            create_temp_file(platform, header.pdf_path, state->temp_path, sizeof state->temp_path, &state->pdf)) {
         // Reported as the library reports a PDF file it cannot open for writing.
         print_error_line(platform.out, HPDF_FILE_OPEN_ERROR, static_cast<unsigned>(error));
         state->failed = true;
         return nullptr;
     }
-    state->saving = true;
-    HPDF_SaveToFile(state->doc, state->temp_path);
-    state->saving = false;
+    state->temp_created = true;
+    HPDF_SaveToWriteFunc(state->doc, write_pdf, state, 0);
+    // The file is complete only if its last buffer reaches the disk too.
+    const int closed = std::fclose(state->pdf);
+    state->pdf = nullptr;
+    if (closed != 0)
+        return fail(state, message::io_detail::lost_when_closed);
     return nullptr;
 }
 
@@ -168,7 +232,7 @@ const char* build_document(run_state* state)
 // below. No object with a destructor lives in this frame or in
 // build_document()'s: the jump back would skip it. Returns 0 when the
 // temporary file is complete, or the exit status after a failure that has
-// been reported.
+// been reported. The temporary file, if made, is the caller's to remove.
 int assemble(run_state* state)
 {
     state->doc = HPDF_New(pdf_error_handler, state);
@@ -179,10 +243,10 @@ int assemble(run_state* state)
     if (setjmp(state->jump_point) == 0) {  // NOLINT(cert-err52-cpp): the handler's landing place, see above
         try {
             state->job_failure = build_document(state);
-        } catch (const std::bad_alloc&) {
-            // Memory ran out outside the library (the list of built images, a
-            // title's conversion): reported as the library reports its own.
-            print_error_line(state->platform->out, HPDF_FAILD_TO_ALLOC_MEM, 0);
+        } catch (...) {
+            // Thrown outside the library (the list of built images, a
+            // title's conversion, the platform's functions).
+            report_exception(state->platform->out);
             state->failed = true;
         }
     }
@@ -192,34 +256,28 @@ int assemble(run_state* state)
     if (state->job)
         std::fclose(state->job);
     state->job = nullptr;
-    if (state->failed && state->saving)
-        std::remove(state->temp_path);
+    if (state->pdf)
+        std::fclose(state->pdf);
+    state->pdf = nullptr;
     if (state->job_failure)
         print_and_wait(*state->platform, state->job_failure);
     return state->failed || state->job_failure ? 1 : 0;
 }
 
-struct file_closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// Removes the temporary file on every way out, unless it has become the PDF.
+struct temp_file_remover {
+    const run_state& state;
+    bool became_pdf = false;
+    temp_file_remover(const temp_file_remover&) = delete;
+    temp_file_remover& operator=(const temp_file_remover&) = delete;
+    ~temp_file_remover()
+    {
+        if (state.temp_created && !became_pdf)
+            std::remove(state.temp_path);
+    }
 };
 
-// libharu closes the PDF file without looking at the result, so bytes lost
-// when the last buffer is flushed (a full disk) go unreported: the file is
-// whole only if it still ends with the marker the library writes last.
-bool written_whole(const char* path)
-{
-    static const char end_marker[] = "%%EOF\n";
-    constexpr std::size_t marker_size = sizeof end_marker - 1;
-    std::unique_ptr<std::FILE, file_closer> file(std::fopen(path, "rb"));
-    char tail[marker_size];
-    return file && std::fseek(file.get(), -long(marker_size), SEEK_END) == 0 &&
-           std::fread(tail, 1, marker_size, file.get()) == marker_size &&
-           std::memcmp(tail, end_marker, marker_size) == 0;
-}
-
-}  // namespace
-
-int bind_pages(const binder_platform& platform)
+int bind_job(const binder_platform& platform)
 {
     if (std::strlen(platform.work_dir) > max_work_dir_length)
         return 1;
@@ -228,23 +286,23 @@ int bind_pages(const binder_platform& platform)
     run_state state;
     state.platform = &platform;
     state.built_images = &built_images;
+    temp_file_remover temp_file{state};
     int status = assemble(&state);
     if (status != 0)
         return status;
 
-    if (!written_whole(state.temp_path)) {
-        std::remove(state.temp_path);
-        // Reported as the library reports a write that fails.
-        print_error_line(platform.out, HPDF_FILE_IO_ERROR, 0);
+    // Nothing is given up for a PDF that does not read back as written.
+    if (!pdf_reads_back(state.temp_path, state.written)) {
+        print_io_error(platform.out, message::io_detail::does_not_read_back);
         return 1;
     }
     const char* pdf_path = state.header.pdf_path;
     if (int error = platform.replace_file(state.temp_path, pdf_path)) {
-        std::remove(state.temp_path);
         // Reported as the library reports a PDF file it cannot open for writing.
         print_error_line(platform.out, HPDF_FILE_OPEN_ERROR, static_cast<unsigned>(error));
         return 1;
     }
+    temp_file.became_pdf = true;
     // An image path may name the PDF itself, or an image already deleted, in
     // another spelling: only a file known to be another one is deleted.
     file_identity pdf;
@@ -257,6 +315,18 @@ int bind_pages(const binder_platform& platform)
             std::remove(image.c_str());
     }
     return 0;
+}
+
+}  // namespace
+
+int bind_pages(const binder_platform& platform) noexcept
+{
+    try {
+        return bind_job(platform);
+    } catch (...) {
+        report_exception(platform.out);
+        return 1;
+    }
 }
 
 bool temp_path_candidate(const char* target, unsigned attempt, lead_byte_test lead_byte, char* out, std::size_t room)

@@ -28,9 +28,9 @@ struct binder_platform {
     // Text in the ANSI code page to UTF-8, NUL-terminated, into a buffer of
     // the given size; false when it cannot be converted.
     bool (*ansi_to_utf8)(const char* text, char* utf8, std::size_t size);
-    // Creates a new, empty file; 0, EEXIST when the name is taken, or another
-    // errno value.
-    int (*create_new_file)(const char* path);
+    // Creates a new, empty file and opens it for binary writing; null with
+    // EEXIST in `error` when the name is taken, or another errno value.
+    std::FILE* (*create_new_file)(const char* path, int* error);
     // The identity of the file a path names; false when it names none.
     bool (*identify_file)(const char* path, file_identity* identity);
     // Whether a byte starts a double-byte character of the paths' code page.
@@ -39,8 +39,9 @@ struct binder_platform {
 
 constexpr std::size_t max_work_dir_length = 148;
 
-// One run of the program; returns its exit status.
-int bind_pages(const binder_platform& platform);
+// One run of the program; returns its exit status. Nothing escapes it: every
+// failure, an exception included, ends as an error line and status 1.
+int bind_pages(const binder_platform& platform) noexcept;
 
 // Name of the job file inside the work directory.
 constexpr const char* page_job_file_name = "pagebinder_temp.dat";

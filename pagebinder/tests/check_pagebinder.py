@@ -345,6 +345,32 @@ class Binding(unittest.TestCase):
             self.check_pdf(pdf, [(b"longest", edge[0][1], (14400, 3), False),
                                  (b"smallest", edge[1][1], (3, 3), False)])
 
+    def test_jobs_beyond_what_a_pdf_holds_are_refused_before_writing(self):
+        # Sparse images: a JPEG, then gigabytes that take no disk space. The
+        # sizes past 2 and 4 GB are measured by the program, 32-bit or not.
+        out_field = self.runner.out_path_field(b"kept.pdf")
+        pdf = self.runner.out_file(b"kept.pdf")
+        cases = [
+            ("an image of 2 GB", [1000, 2 ** 31], b"ERROR: error_no=1016, detail_no=4\n"),
+            ("images past ten digits", [2 ** 31 - 1] + [2 * 10 ** 9] * 4, b"ERROR: error_no=1016, detail_no=3\n"),
+        ]
+        for what, sizes, console in cases:
+            with self.subTest(what):
+                self.runner.reset()
+                write(pdf, b"old pdf")
+                names = [b"p%d" % i for i in range(len(sizes))]
+                for name, size in zip(names, sizes):
+                    self.put_image(name, jpeg((50, 40)))
+                    os.truncate(self.runner.image_file(name), size)
+                self.put_job(job_bytes(out_field, names))
+                self.assertEqual((1, self.console(console)), self.run_binder())
+                with open(pdf, "rb") as f:
+                    self.assertEqual(b"old pdf", f.read())
+                self.assert_out_dir([b"kept.pdf"])
+                self.assert_images(names, present=True)
+                for name in names:
+                    os.remove(self.runner.image_file(name))
+
     def test_unwritable_pdf_paths_keep_everything(self):
         separator = b"\\" if isinstance(self.runner, WineRunner) else b"/"
         with self.subTest("directory that does not exist"):
@@ -369,12 +395,14 @@ class Binding(unittest.TestCase):
             self.assert_images([b"page"], present=True)
         with self.subTest("disk full when the file is closed"):
             # The whole small PDF waits in the stream's buffer; its write fails
-            # only when the library closes the file.
+            # only when the file is closed (detail 0). Wine's C library does not
+            # report that failure: the file read back is short (detail 2).
             self.runner.reset()
             self.put_image(b"page", jpeg((60, 60)))
             self.put_job(job_bytes(self.runner.out_path_field(b"full.pdf"), [b"page"]))
-            self.assertEqual((1, self.console(b"ERROR: error_no=1016, detail_no=0\n")),
-                             self.run_binder(file_size_limit=1024))
+            status, out = self.run_binder(file_size_limit=1024)
+            self.assertEqual(1, status)
+            self.assertIn(out, [self.console(b"ERROR: error_no=1016, detail_no=%d\n" % detail) for detail in (0, 2)])
             self.assert_out_dir([])
             self.assert_images([b"page"], present=True)
 

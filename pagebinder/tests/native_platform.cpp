@@ -36,13 +36,12 @@ void remove_tree(const std::string& path)
     std::filesystem::remove_all(path, ignored);
 }
 
-int native_create_new_file(const char* path)
+std::FILE* native_create_new_file(const char* path, int* error)
 {
-    int file = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (file < 0)
-        return errno;
-    close(file);
-    return 0;
+    std::FILE* file = std::fopen(path, "wbx");  // C11's exclusive creation
+    if (!file)
+        *error = errno;
+    return file;
 }
 
 bool native_identify_file(const char* path, file_identity* identity)

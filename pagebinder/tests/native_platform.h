@@ -10,7 +10,7 @@
 
 int native_replace_file(const char* from, const char* to);
 bool gbk_to_utf8(const char* text, char* utf8, std::size_t size);
-int native_create_new_file(const char* path);
+std::FILE* native_create_new_file(const char* path, int* error);
 bool native_identify_file(const char* path, file_identity* identity);
 
 // The whole Linux platform for a work directory ending in '/'.

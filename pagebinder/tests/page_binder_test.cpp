@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -126,6 +129,10 @@ struct run_result {
     std::string input_left;
 };
 
+// The image a test changes once the job has been read, and how.
+std::string changed_image;
+void (*change_before_writing)(const char* temp_path);
+
 const std::string open_job_failed = "\n\xB4\xF2\xBF\xAA PDF \xB5\xC4\xC1\xD9\xCA\xB1\xCE\xC4\xBC\xFE\xB4\xED\xCE\xF3!";
 const std::string header_short = "\n\xB6\xC1\xCD\xB7\xD0\xC5\xCF\xA2\xB4\xED\xCE\xF3!";
 const std::string record_short = "\n\xB6\xC1\xB1\xED\xCC\xE5\xD0\xC5\xCF\xA2\xB4\xED\xCE\xF3!";
@@ -151,6 +158,18 @@ protected:
         write_file(image(name), jpeg(width, height));
     }
     void write_job(const job& j) const { write_file(work + "pagebinder_temp.dat", j.bytes()); }
+    // A failed run: status 1, its error line, the images kept, the old PDF
+    // ("old") as it was and nothing left beside it.
+    void expect_failed_keeping_all(const run_result& result, const std::string& error_line,
+                                   const std::vector<std::string>& images, const char* what) const
+    {
+        EXPECT_EQ(1, result.status) << what;
+        EXPECT_EQ(error_line, result.out) << what;
+        for (const std::string& name : images)
+            EXPECT_TRUE(exists(image(name))) << what << ": " << name;
+        EXPECT_EQ("old", read_file(pdf)) << what;
+        EXPECT_EQ(std::vector<std::string>{"bound.pdf"}, files_in(out_dir)) << what;
+    }
     job job_of(std::vector<std::string> names) const
     {
         job j;
@@ -169,6 +188,7 @@ protected:
         binder_platform platform = native_platform(work.c_str(), out, in);
         platform.create_new_file = create_new_file;
         platform.ansi_to_utf8 = ansi_to_utf8;
+        platform.replace_file = replace_file;
         run_result result;
         result.status = bind_pages(platform);
         std::rewind(out);
@@ -180,9 +200,47 @@ protected:
     }
 
     std::string root, work, out_dir, pdf;
-    int (*create_new_file)(const char* path) = native_create_new_file;
+    std::FILE* (*create_new_file)(const char* path, int* error) = native_create_new_file;
     bool (*ansi_to_utf8)(const char* text, char* utf8, std::size_t size) = gbk_to_utf8;
+    int (*replace_file)(const char* from, const char* to) = native_replace_file;
 };
+
+// The temporary file seen through a stream that collects what the library
+// writes and, when the library closes it, puts `damage` of it on disk: a
+// file that looks written to the writer and is not what it wrote.
+std::string (*damage)(std::string written);
+
+struct damaged_file {
+    std::string path;
+    std::string written;
+};
+
+std::FILE* create_damaged_file(const char* path, int* error)
+{
+    std::FILE* file = native_create_new_file(path, error);
+    if (!file)
+        return nullptr;
+    std::fclose(file);
+    cookie_io_functions_t io = {};
+    io.write = [](void* cookie, const char* bytes, std::size_t size) -> ssize_t {
+        static_cast<damaged_file*>(cookie)->written.append(bytes, size);
+        return static_cast<ssize_t>(size);
+    };
+    io.close = [](void* cookie) {
+        std::unique_ptr<damaged_file> target(static_cast<damaged_file*>(cookie));
+        write_file(target->path, damage(target->written));
+        return 0;
+    };
+    return fopencookie(new damaged_file{path, {}}, "w", io);
+}
+
+// Where the cross-reference entry of object 1 starts: after "xref\n0 N\n"
+// and the entry of object 0.
+std::size_t first_entry(const std::string& pdf)
+{
+    std::size_t xref = pdf.rfind("\nxref\n") + 1;
+    return pdf.find('\n', xref + 5) + 1 + 20;
+}
 
 TEST_F(PageBinder, JobFileFailuresPrintWaitForOneCharacterAndFail)
 {
@@ -395,22 +453,168 @@ TEST_F(PageBinder, AFullDiskKeepsEverything)
         {"lost when closed", 0, "ERROR: error_no=1016, detail_no=0\n"},
         {"refused while written", std::size_t{64} * 1024, "ERROR: error_no=1016, detail_no=1\n"},
     };
-    create_new_file = [](const char* path) {
-        int error = native_create_new_file(path);
-        if (error == 0 && (unlink(path) != 0 || symlink("/dev/full", path) != 0))
-            error = errno;
-        return error;
+    create_new_file = [](const char* path, int* error) -> std::FILE* {
+        std::FILE* file = native_create_new_file(path, error);
+        if (!file)
+            return nullptr;
+        std::fclose(file);
+        return std::fopen("/dev/full", "wb");
     };
     for (const auto& c : cases) {
         write_file(pdf, "old");
         write_file(image("p1"), jpeg(16, 8) + std::string(c.image_padding, '\0'));
         write_job(job_of({"p1"}));
         run_result result = run();
-        EXPECT_EQ(1, result.status) << c.what;
-        EXPECT_EQ(c.error_line, result.out) << c.what;
-        EXPECT_TRUE(exists(image("p1"))) << c.what;
-        EXPECT_EQ("old", read_file(pdf)) << c.what;
-        EXPECT_EQ(std::vector<std::string>{"bound.pdf"}, files_in(out_dir)) << c.what;
+        expect_failed_keeping_all(result, c.error_line, {"p1"}, c.what);
+    }
+}
+
+TEST_F(PageBinder, APdfThatDoesNotReadBackAsWrittenKeepsEverything)
+{
+    struct {
+        const char* what;
+        std::string (*damage)(std::string written);
+    } cases[] = {
+        {"none", [](std::string pdf) { return pdf; }},
+        {"cut short",
+         [](std::string pdf) {
+             pdf.resize(pdf.size() / 2);
+             return pdf;
+         }},
+        {"last byte lost",
+         [](std::string pdf) {
+             pdf.pop_back();
+             return pdf;
+         }},
+        {"an offset one off",
+         [](std::string pdf) {
+             char& last_digit = pdf[first_entry(pdf) + 9];
+             last_digit = last_digit == '9' ? '0' : char(last_digit + 1);
+             return pdf;
+         }},
+        // What 32-bit signed offsets gave past 2 GB.
+        {"a negative offset", [](std::string pdf) { return pdf.replace(first_entry(pdf), 10, "-214748364"); }},
+        {"startxref one off",
+         [](std::string pdf) {
+             char& last_digit = pdf[pdf.rfind("\n%%EOF") - 1];
+             last_digit = last_digit == '9' ? '0' : char(last_digit + 1);
+             return pdf;
+         }},
+    };
+    create_new_file = create_damaged_file;
+    for (const auto& c : cases) {
+        damage = c.damage;
+        write_file(pdf, "old");
+        add_image("p1");
+        add_image("p2", 600, 800);
+        write_job(job_of({"p1", "p2"}));
+        run_result result = run();
+        if (std::string(c.what) == "none") {
+            EXPECT_EQ(0, result.status) << result.out;
+            EXPECT_FALSE(exists(image("p1")));
+            continue;
+        }
+        expect_failed_keeping_all(result, "ERROR: error_no=1016, detail_no=2\n", {"p1", "p2"}, c.what);
+    }
+}
+
+TEST_F(PageBinder, ImagesAreReadWhileThePdfIsWritten)
+{
+    // The images are measured and their headers read as the job is read;
+    // their bytes only when the PDF is written, from files opened one at a
+    // time: a job of many pages binds with few files open.
+    std::vector<std::string> names;
+    for (int page = 0; page < 200; ++page) {
+        names.push_back("p" + std::to_string(page));
+        write_file(image(names.back()), jpeg(16, 8) + std::string(std::size_t(page) * 100, 'x'));
+    }
+    write_job(job_of(names));
+    rlimit files;
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &files));
+    rlimit few = files;
+    few.rlim_cur = 64;
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &few));
+    run_result result = run();
+    setrlimit(RLIMIT_NOFILE, &files);
+    EXPECT_EQ(0, result.status) << result.out;
+    std::string written = read_file(pdf);
+    EXPECT_NE(std::string::npos, written.find(jpeg(16, 8) + std::string(19900, 'x') + "\nendstream"));
+    EXPECT_FALSE(exists(image("p199")));
+
+    // An image changed between its header and the PDF: the library's error.
+    struct {
+        const char* what;
+        void (*change)(const char* temp_path);
+        std::string error_line;
+    } cases[] = {
+        {"removed", [](const char*) { std::remove(changed_image.c_str()); }, "ERROR: error_no=1017, detail_no=2\n"},
+        {"cut short", [](const char*) { truncate(changed_image.c_str(), 10); }, "ERROR: error_no=1016, detail_no=0\n"},
+    };
+    for (const auto& c : cases) {
+        write_file(pdf, "old");
+        add_image("p1");
+        add_image("p2");
+        changed_image = image("p2");
+        change_before_writing = c.change;
+        create_new_file = [](const char* path, int* error) {
+            change_before_writing(path);
+            return native_create_new_file(path, error);
+        };
+        write_job(job_of({"p1", "p2"}));
+        run_result changed = run();
+        expect_failed_keeping_all(changed, c.error_line, {"p1"}, c.what);
+    }
+}
+
+TEST_F(PageBinder, AJobBeyondWhatThePdfHoldsIsRefusedBeforeWriting)
+{
+    // Sparse images: a JPEG header, then gigabytes that take no disk space.
+    auto add_large_image = [this](const std::string& name, std::uint64_t size) {
+        add_image(name);
+        ASSERT_EQ(0, truncate(image(name).c_str(), off_t(size)));
+    };
+    const struct {
+        const char* what;
+        std::vector<std::uint64_t> sizes;
+        std::string error_line;
+    } cases[] = {
+        {"an image of 2 GB", {1000, std::uint64_t{1} << 31}, "ERROR: error_no=1016, detail_no=4\n"},
+        {"images past ten digits",
+         {(std::uint64_t{1} << 31) - 1, 2'000'000'000, 2'000'000'000, 2'000'000'000, 2'000'000'000},
+         "ERROR: error_no=1016, detail_no=3\n"},
+    };
+    for (const auto& c : cases) {
+        write_file(pdf, "old");
+        std::vector<std::string> names;
+        for (std::uint64_t size : c.sizes) {
+            names.push_back("p" + std::to_string(names.size()));
+            add_large_image(names.back(), size);
+        }
+        write_job(job_of(names));
+        run_result result = run();
+        expect_failed_keeping_all(result, c.error_line, names, c.what);
+        for (const std::string& name : names)
+            std::remove(image(name).c_str());
+    }
+}
+
+TEST_F(PageBinder, NoExceptionLeavesTheRun)
+{
+    // Thrown by the platform while the library holds the document, and after.
+    const struct {
+        const char* what;
+        bool while_building;
+    } cases[] = {{"creating the temporary file", true}, {"replacing the PDF", false}};
+    for (const auto& c : cases) {
+        if (c.while_building)
+            create_new_file = [](const char*, int*) -> std::FILE* { throw std::runtime_error("create"); };
+        else
+            replace_file = [](const char*, const char*) -> int { throw std::runtime_error("replace"); };
+        write_file(pdf, "old");
+        add_image("p1");
+        write_job(job_of({"p1"}));
+        run_result result = run();
+        expect_failed_keeping_all(result, "ERROR: error_no=1016, detail_no=5\n", {"p1"}, c.what);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "win/text.h"
 #include "win/unique_handle.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -35,10 +37,26 @@ int replace_file(const char* from, const char* to)
     return errno_of(GetLastError());
 }
 
-int create_new_file(const char* path)
+std::FILE* create_new_file(const char* path, int* error)
 {
     unique_file file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file ? 0 : errno_of(GetLastError());
+    if (!file) {
+        *error = errno_of(GetLastError());
+        return nullptr;
+    }
+    // The descriptor, and then the stream, take the handle over one by one.
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) {
+        *error = EMFILE;
+        return nullptr;
+    }
+    file.release();
+    std::FILE* stream = _fdopen(descriptor, "wb");
+    if (!stream) {
+        *error = errno;
+        _close(descriptor);
+    }
+    return stream;
 }
 
 // Volume serial number and file index: the same for every spelling of a
