@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang clang-tidy libclang-rt-14-dev googletest libgtest-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-posix
-  libz-mingw-w64-dev libhpdf-dev zlib1g-dev
+  libz-mingw-w64-dev zlib1g-dev patch
   wine wine32:i386 wine64 xvfb xauth
   fonts-dejavu-core fonts-wqy-zenhei
   poppler-utils libjpeg-turbo-progs python3
