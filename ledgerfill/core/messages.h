@@ -39,6 +39,11 @@ inline std::string part_too_large(const std::string& part, unsigned long long li
     return "工作簿部件 " + part + " 超过 " + megabytes(limit) + " 的上限";
 }
 
+inline std::string cell_locked(const std::string& cell)
+{
+    return "单元格 " + cell + " 已锁定, 工作表受保护";
+}
+
 inline std::string template_too_large(unsigned long long limit)
 {
     return "工作簿文件超过 " + megabytes(limit) + " 的上限";

@@ -103,8 +103,13 @@ struct workbook_package::parts {
     int32_t min_row = 0, max_row = 0, min_column = 0, max_column = 0;  // written cells
 
     bool index_sheet();
-    // The cell's element, made where none was stored.
+    // The cell's element, made where none was stored with the format the
+    // application gives a new cell: its row's, or else its column's.
     pugi::xml_node cell(int32_t row, int32_t column);
+    unsigned new_cell_format(pugi::xml_node row, int32_t column) const;
+    // On a protected sheet, whether the cell refuses a new value: a locked
+    // format outside the ranges anyone may edit.
+    bool write_refused(int32_t row, int32_t column);
     void replace_shared_formula(pugi::xml_node master);
     void update_dimension();
 
@@ -115,7 +120,23 @@ struct workbook_package::parts {
     std::map<std::tuple<unsigned, unsigned, std::string>, unsigned> framed_formats;
 
     bool load_styles();
+    // Whether cells of this format are locked (the application's default).
+    bool format_locked(unsigned format);
     unsigned framed_format(unsigned format, unsigned edges, const std::string& line);
+
+    // ---- tables of the worksheet (tables.cpp)
+    struct table {
+        xml_part* part;
+        int32_t top, left, bottom, right;
+        bool heading, totals;  // whether the first and last rows are those
+    };
+    std::vector<table> tables;
+    bool tables_found = false;
+    void find_tables();
+    // The text a cell of a table's heading row takes for `text`, the table's
+    // column renamed after it; totals labels follow the totals row. Other
+    // cells keep `text`.
+    std::string text_in_tables(int32_t row, int32_t column, const std::string& text);
 
     // ---- geometry (geometry.cpp)
     int digit_width = 7;

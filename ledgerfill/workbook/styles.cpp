@@ -169,3 +169,26 @@ failure workbook_package::frame_range(const char* first_cell, const char* last_c
         return failure{};
     });
 }
+
+bool workbook_package::parts::format_locked(unsigned format)
+{
+    xml_part* part = styles;
+    if (!part) {
+        std::string name = related(workbook->name, nullptr, "/styles");
+        part = name.empty() ? nullptr : load(name);
+    }
+    if (!part)
+        return true;
+    pugi::xml_node sheet_styles = part->document.child("styleSheet");
+    pugi::xml_node formats = sheet_styles.child("cellXfs");
+    pugi::xml_node xf = nth_child(formats, "xf", format);
+    if (!xf)
+        xf = formats.child("xf");
+    // A cell format that does not apply its own protection takes its cell
+    // style's.
+    pugi::xml_node protection = xf.child("protection");
+    if (!protection || !xf.attribute("applyProtection").as_bool(true))
+        protection =
+            nth_child(sheet_styles.child("cellStyleXfs"), "xf", xf.attribute("xfId").as_uint()).child("protection");
+    return protection.attribute("locked").as_bool(true);
+}

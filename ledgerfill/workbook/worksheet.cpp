@@ -101,6 +101,8 @@ pugi::xml_node workbook_package::parts::cell(int32_t row, int32_t column)
         c = checked(ext ? row_node.insert_child_before("c", ext) : row_node.append_child("c"));
     }
     add_attribute(c, "r", reference_text(row, column).c_str());
+    if (unsigned format = new_cell_format(row_node, column))
+        add_attribute(c, "s", format);
     if (min_row == 0 || row < min_row)
         min_row = row;
     max_row = std::max(max_row, row);
@@ -108,6 +110,69 @@ pugi::xml_node workbook_package::parts::cell(int32_t row, int32_t column)
         min_column = column;
     max_column = std::max(max_column, column);
     return c;
+}
+
+unsigned workbook_package::parts::new_cell_format(pugi::xml_node row, int32_t column) const
+{
+    if (row.attribute("customFormat").as_bool())
+        return row.attribute("s").as_uint();
+    for (pugi::xml_node col : sheet->document.child("worksheet").child("cols").children("col"))
+        if (column >= col.attribute("min").as_int() && column <= col.attribute("max").as_int())
+            return col.attribute("style").as_uint();
+    return 0;
+}
+
+namespace {
+
+// Whether the cell is in one of the ranges ("A1 C1:C3") of a space-separated
+// list.
+bool in_ranges(const char* ranges, int32_t row, int32_t column)
+{
+    std::string list = ranges;
+    size_t at = 0;
+    while (at < list.size()) {
+        size_t end = list.find(' ', at);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string range = list.substr(at, end - at);
+        size_t colon = range.find(':');
+        cell_position a, b;
+        if (parse_cell_reference(range.substr(0, colon).c_str(), &a)) {
+            if (colon == std::string::npos || !parse_cell_reference(range.substr(colon + 1).c_str(), &b))
+                b = a;
+            if (row >= std::min(a.row, b.row) && row <= std::max(a.row, b.row) &&
+                column >= std::min(a.column, b.column) && column <= std::max(a.column, b.column))
+                return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool workbook_package::parts::write_refused(int32_t row, int32_t column)
+{
+    pugi::xml_node worksheet = sheet->document.child("worksheet");
+    if (!worksheet.child("sheetProtection").attribute("sheet").as_bool())
+        return false;
+    // A range anyone may edit has no password and no list of users.
+    for (pugi::xml_node range : worksheet.child("protectedRanges").children("protectedRange"))
+        if (!range.attribute("password") && !range.attribute("hashValue") && !range.attribute("securityDescriptor") &&
+            !range.child("securityDescriptor") && in_ranges(range.attribute("sqref").value(), row, column))
+            return false;
+    unsigned format = 0;
+    auto found = rows.find(row);
+    if (found == rows.end()) {
+        format = new_cell_format(pugi::xml_node(), column);
+    } else {
+        pugi::xml_node stored = found->second.find_child([&](pugi::xml_node c) {
+            const char* r = c.attribute("r").value();
+            return std::strcmp(c.name(), "c") == 0 && column_number(r) == column;
+        });
+        format = stored ? stored.attribute("s").as_uint() : new_cell_format(found->second, column);
+    }
+    return format_locked(format);
 }
 
 // A shared formula whose master cell gets a text: the cells that shared it
@@ -133,6 +198,10 @@ failure workbook_package::write_cell_text(int32_t row, int32_t column, const std
             return fail("Cells.Item(" + std::to_string(row) + ", " + std::to_string(column) + ")",
                         message::cell_beyond_sheet);
         parts& p = *parts_;
+        if (p.write_refused(row, column))
+            return fail("Cells.Item(" + std::to_string(row) + ", " + std::to_string(column) + ")",
+                        message::cell_locked(reference_text(row, column)));
+        std::string written = p.text_in_tables(row, column, text);
         pugi::xml_node c = p.cell(row, column);
         if (pugi::xml_node f = c.child("f")) {
             p.formula_replaced = true;
@@ -148,14 +217,14 @@ failure workbook_package::write_cell_text(int32_t row, int32_t column, const std
         c.remove_attribute("cm");
         c.remove_attribute("vm");
         p.sheet->changed = true;
-        if (text.empty())
+        if (written.empty())
             return failure{};
         add_attribute(c, "t", "inlineStr");
         pugi::xml_node is = checked(c.prepend_child("is"));
         pugi::xml_node t = checked(is.append_child("t"));
-        if (text.front() == ' ' || text.back() == ' ' || text.find_first_of("\n\t") != std::string::npos)
+        if (written.front() == ' ' || written.back() == ' ' || written.find_first_of("\n\t") != std::string::npos)
             add_attribute(t, "xml:space", "preserve");
-        checked(t.text().set(stored_text(text).c_str()));
+        checked(t.text().set(stored_text(written).c_str()));
         return failure{};
     });
 }
