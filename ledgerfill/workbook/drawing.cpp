@@ -40,6 +40,8 @@ failure workbook_package::add_png_picture(const std::string& png, double left, d
         parts& p = *parts_;
         if (png.empty() || !(width > 0) || !(height > 0) || !(left >= 0) || !(top >= 0))
             return fail(operation, message::picture_without_room);
+        if (p.protects("objects", false))
+            return fail(operation, message::objects_protected);
         p.prepare_geometry();
 
         // The sheet's drawing, or a new one.

@@ -110,6 +110,9 @@ struct workbook_package::parts {
     // On a protected sheet, whether the cell refuses a new value: a locked
     // format outside the ranges anyone may edit.
     bool write_refused(int32_t row, int32_t column);
+    // Whether the sheet is protected and its protection takes in `what`
+    // ("formatCells", "objects"), an attribute with this default.
+    bool protects(const char* what, bool by_default) const;
     void replace_shared_formula(pugi::xml_node master);
     void update_dimension();
 

@@ -141,6 +141,8 @@ failure workbook_package::frame_range(const char* first_cell, const char* last_c
         if (!parse_cell_reference(first_cell, &a) || !parse_cell_reference(last_cell, &b))
             return fail(operation, message::bad_cell_reference);
         parts& p = *parts_;
+        if (p.protects("formatCells", true))
+            return fail(operation, message::formats_protected);
         if (!p.styles && !p.load_styles())
             return fail(operation, p.load_failure(message::styles_unreadable));
         int32_t top = std::min(a.row, b.row), bottom = std::max(a.row, b.row);

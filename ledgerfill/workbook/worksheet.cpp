@@ -151,10 +151,16 @@ bool in_ranges(const char* ranges, int32_t row, int32_t column)
 
 }  // namespace
 
+bool workbook_package::parts::protects(const char* what, bool by_default) const
+{
+    pugi::xml_node protection = sheet->document.child("worksheet").child("sheetProtection");
+    return protection.attribute("sheet").as_bool() && protection.attribute(what).as_bool(by_default);
+}
+
 bool workbook_package::parts::write_refused(int32_t row, int32_t column)
 {
     pugi::xml_node worksheet = sheet->document.child("worksheet");
-    if (!worksheet.child("sheetProtection").attribute("sheet").as_bool())
+    if (!protects("sheet", false))
         return false;
     // A range anyone may edit has no password and no list of users.
     for (pugi::xml_node range : worksheet.child("protectedRanges").children("protectedRange"))

@@ -721,3 +721,26 @@ TEST(workbook_protection, a_protected_sheet_refuses_texts_in_locked_cells_and_ta
         }
     }
 }
+
+TEST(workbook_protection, frames_and_pictures_are_refused_where_the_protection_takes_them_in)
+{
+    struct {
+        const char* protection;
+        bool frame_refused, picture_refused;
+    } cases[] = {
+        {"<sheetProtection sheet=\"1\"/>", true, false},
+        {"<sheetProtection sheet=\"1\" formatCells=\"0\" objects=\"1\"/>", false, true},
+        {"<sheetProtection objects=\"1\"/>", false, false},
+    };
+    for (const auto& c : cases) {
+        workbook_package package = opened(minimal(std::string("<sheetData/>") + c.protection));
+        failure frame = package.frame_range("B2", "C3", 2);
+        failure picture = package.add_png_picture("PNG bytes", 10, 10, 30, 15);
+        EXPECT_EQ(c.frame_refused, static_cast<bool>(frame)) << c.protection;
+        EXPECT_EQ(c.picture_refused, static_cast<bool>(picture)) << c.protection;
+        if (c.frame_refused)
+            EXPECT_EQ(u8"工作表受保护, 不允许设置单元格格式", frame.reason);
+        if (c.picture_refused)
+            EXPECT_EQ(u8"工作表受保护, 不允许插入图片", picture.reason);
+    }
+}
