@@ -203,8 +203,10 @@ class ExcelMadeWorkbooks(unittest.TestCase):
             ref = cell_name(r, c)
             if not isinstance(sheet.cell(r, c), openpyxl.cell.cell.MergedCell):  # openpyxl shows no value there
                 self.assertEqual('程序 %s' % ref, sheet.cell(r, c).value, ref)
+        for ref in {cell_name(r, c) for r, c in texts} | set(framed):
             if ref in formats.cells:
                 continue
+            r, c = openpyxl.utils.cell.coordinate_to_tuple(ref)
             expected = formats.of_new_cell(r, c)
             if ref in framed:
                 self.assertEqual(traits_before[expected], traits_after[stored[ref]], ref)
