@@ -31,6 +31,8 @@ constexpr char part_not_written[] = "无法写入工作簿部件 ";
 constexpr char package_not_written[] = "无法写入工作簿文件";
 constexpr char first_sheet_unreadable[] = "第一个工作表无法读取: ";
 constexpr char out_of_memory[] = "内存不足";
+constexpr char formats_protected[] = "工作表受保护, 不允许设置单元格格式";
+constexpr char objects_protected[] = "工作表受保护, 不允许插入图片";
 
 inline std::string megabytes(unsigned long long bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
@@ -38,6 +40,8 @@ inline std::string part_too_large(const std::string& part, unsigned long long li
 {
     return "工作簿部件 " + part + " 超过 " + megabytes(limit) + " 的上限";
 }
+
+inline std::string cell_locked(const std::string& cell) { return "单元格 " + cell + " 已锁定, 工作表受保护"; }
 
 inline std::string template_too_large(unsigned long long limit)
 {

@@ -2,7 +2,9 @@
 # and for Windows) over pugixml and minizip. Natively Debian's -dev packages
 # serve; for Windows both are compiled from Debian's source packages (minizip
 # from zlib's contrib/), against libz-mingw-w64-dev's zlib.
-set(workbook_sources ${CMAKE_CURRENT_LIST_DIR}/injected_fault.cpp ${CMAKE_CURRENT_LIST_DIR}/package_sheet.cpp ${CMAKE_CURRENT_LIST_DIR}/package_zip.cpp ${CMAKE_CURRENT_LIST_DIR}/workbook_package.cpp)
+set(workbook_sources ${CMAKE_CURRENT_LIST_DIR}/injected_fault.cpp ${CMAKE_CURRENT_LIST_DIR}/package_sheet.cpp ${CMAKE_CURRENT_LIST_DIR}/package_zip.cpp ${CMAKE_CURRENT_LIST_DIR}/workbook_package.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cell_reference.cpp ${CMAKE_CURRENT_LIST_DIR}/worksheet.cpp ${CMAKE_CURRENT_LIST_DIR}/styles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tables.cpp ${CMAKE_CURRENT_LIST_DIR}/drawing.cpp ${CMAKE_CURRENT_LIST_DIR}/geometry.cpp)
 
 if(WINDOWS_BUILD)
   include(${CMAKE_SOURCE_DIR}/cmake/debian-source.cmake)

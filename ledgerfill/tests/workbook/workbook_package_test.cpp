@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -623,4 +624,123 @@ TEST(workbook_pictures, a_png_default_in_capitals_is_the_one_used)
     ASSERT_FALSE(package.add_png_picture("PNG bytes", 10, 10, 30, 15));
     pugi::xml_document saved_types = xml(saved(package)["[Content_Types].xml"]);
     EXPECT_EQ(1u, saved_types.select_nodes("//*[translate(@Extension, 'PNG', 'png') = 'png']").size());
+}
+
+TEST(workbook_tables, a_heading_written_renames_its_column_and_every_formula_naming_it_follows)
+{
+    part_map parts = minimal(
+        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Qty</t></is></c>"
+        "<c r=\"B1\" t=\"inlineStr\"><is><t>Twice</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>Note</t></is></c>"
+        "<c r=\"E1\"><f>SUM(Table1[Qty])+SUM(Table1['#Qty])</f><v>6</v></c><c r=\"F1\"><f>SUM(Other[Qty])</f></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\"><f>Table1[[#This Row],[Qty]]*2</f><v>6</v></c></row>"
+        "</sheetData><tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>");
+    std::string& sheet = parts["xl/worksheets/sheet1.xml"];
+    sheet.insert(sheet.find('>'), " xmlns:r=\"" + std::string(rel_ns, std::strlen(rel_ns) - 1) + "\"");
+    parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+        std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                    "<Relationship Id=\"rId1\" Type=\"") +
+        rel_ns + "table\" Target=\"../tables/table1.xml\"/></Relationships>";
+    parts["xl/tables/table1.xml"] =
+        "<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\"1\" name=\"Table1\" "
+        "displayName=\"Table1\" ref=\"A1:D4\" totalsRowCount=\"1\"><autoFilter ref=\"A1:D3\"/>"
+        "<tableColumns count=\"4\"><tableColumn id=\"1\" name=\"Qty\" totalsRowFunction=\"sum\"/>"
+        "<tableColumn id=\"2\" name=\"Twice\" totalsRowFunction=\"custom\">"
+        "<calculatedColumnFormula>Table1[[#This Row],[Qty]]*2</calculatedColumnFormula>"
+        "<totalsRowFormula>SUM(Table1[Qty])</totalsRowFormula></tableColumn>"
+        "<tableColumn id=\"3\" name=\"Note\" totalsRowLabel=\"Sum\"/><tableColumn id=\"4\" name=\"#Qty\"/>"
+        "</tableColumns></table>";
+    workbook_package package = opened(parts);
+    ASSERT_FALSE(package.write_cell_text(1, 1, "Count"));
+    ASSERT_FALSE(package.write_cell_text(1, 2, "count"));  // names are told apart regardless of case
+    ASSERT_FALSE(package.write_cell_text(1, 3, ""));
+    ASSERT_FALSE(package.write_cell_text(1, 4, "Tool [mm]"));
+    ASSERT_FALSE(package.write_cell_text(4, 2, "label"));
+    ASSERT_FALSE(package.write_cell_text(4, 3, ""));
+    ASSERT_FALSE(package.write_cell_text(2, 3, "a data cell"));
+    part_map filled = saved(package);
+
+    EXPECT_EQ(
+        "<?xml version=\"1.0\"?><table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "id=\"1\" name=\"Table1\" displayName=\"Table1\" ref=\"A1:D4\" totalsRowCount=\"1\"><autoFilter ref=\"A1:D3\"/>"
+        "<tableColumns count=\"4\"><tableColumn id=\"1\" name=\"Count\" totalsRowFunction=\"sum\"/>"
+        "<tableColumn id=\"2\" name=\"count2\" totalsRowLabel=\"label\">"
+        "<calculatedColumnFormula>Table1[[#This Row],[Count]]*2</calculatedColumnFormula></tableColumn>"
+        "<tableColumn id=\"3\" name=\"Column3\"/><tableColumn id=\"4\" name=\"Tool [mm]\"/>"
+        "</tableColumns></table>",
+        filled["xl/tables/table1.xml"]);
+    EXPECT_EQ("<c r=\"B1\" t=\"inlineStr\"><is><t>count2</t></is></c>", cell_xml(filled, "B1"));
+    EXPECT_EQ("<c r=\"C1\" t=\"inlineStr\"><is><t>Column3</t></is></c>", cell_xml(filled, "C1"));
+    EXPECT_EQ("<c r=\"E1\"><f>SUM(Table1[Count])+SUM(Table1[Tool '[mm']])</f><v>6</v></c>", cell_xml(filled, "E1"));
+    EXPECT_EQ("<c r=\"F1\"><f>SUM(Other[Qty])</f></c>", cell_xml(filled, "F1"));
+    EXPECT_EQ("<c r=\"B2\"><f>Table1[[#This Row],[Count]]*2</f><v>6</v></c>", cell_xml(filled, "B2"));
+}
+
+TEST(workbook_protection, a_protected_sheet_refuses_texts_in_locked_cells_and_takes_the_others)
+{
+    const char styles[] =
+        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<cellStyleXfs count=\"2\"><xf/><xf applyProtection=\"1\"><protection locked=\"0\"/></xf></cellStyleXfs>"
+        "<cellXfs count=\"4\"><xf xfId=\"0\"/><xf xfId=\"0\" applyProtection=\"1\"><protection locked=\"0\"/></xf>"
+        "<xf xfId=\"1\"/><xf xfId=\"0\" applyProtection=\"1\"><protection locked=\"1\"/></xf></cellXfs></styleSheet>";
+    struct {
+        const char* protection;
+        int32_t row, column;
+        bool refused;
+    } cases[] = {
+        {"<sheetProtection sheet=\"1\"/>", 1, 1, true},   // stored, default format
+        {"<sheetProtection sheet=\"1\"/>", 1, 2, false},  // unlocked format
+        {"<sheetProtection sheet=\"1\"/>", 1, 3, false},  // unlocked through its cell style
+        {"<sheetProtection sheet=\"1\"/>", 1, 4, true},   // locked outright
+        {"<sheetProtection sheet=\"1\"/>", 7, 5, false},  // new cell in an unlocked column
+        {"<sheetProtection sheet=\"1\"/>", 7, 6, true},   // new cell, default format
+        {"<sheetProtection sheet=\"0\"/>", 1, 1, false},  // not protected
+        {"<sheetProtection sheet=\"1\"/><protectedRanges><protectedRange sqref=\"Z9 A1:A3\" name=\"r\"/>"
+         "</protectedRanges>",
+         1, 1, false},  // a range anyone may edit
+        {"<sheetProtection sheet=\"1\"/><protectedRanges><protectedRange sqref=\"A1\" name=\"r\" "
+         "password=\"CC3D\"/></protectedRanges>",
+         1, 1, true},  // a range with a password
+    };
+    for (const auto& c : cases) {
+        part_map parts = minimal(std::string("<cols><col min=\"5\" max=\"5\" style=\"1\"/></cols><sheetData>"
+                                             "<row r=\"1\"><c r=\"A1\"/><c r=\"B1\" s=\"1\"/><c r=\"C1\" s=\"2\"/>"
+                                             "<c r=\"D1\" s=\"3\"/></row></sheetData>") +
+                                 c.protection);
+        parts["xl/styles.xml"] = styles;
+        parts["xl/_rels/workbook.xml.rels"].insert(parts["xl/_rels/workbook.xml.rels"].find("</Relationships>"),
+                                                   std::string("<Relationship Id=\"rId9\" Type=\"") + rel_ns +
+                                                       "styles\" Target=\"styles.xml\"/>");
+        workbook_package package = opened(parts);
+        failure result = package.write_cell_text(c.row, c.column, "x");
+        EXPECT_EQ(c.refused, static_cast<bool>(result)) << c.protection << " " << c.row << "," << c.column;
+        if (c.refused) {
+            cell_position at{c.row, c.column};
+            EXPECT_EQ(std::string(u8"单元格 ") + std::string(1, static_cast<char>('A' + at.column - 1)) +
+                          std::to_string(at.row) + u8" 已锁定, 工作表受保护",
+                      result.reason);
+        }
+    }
+}
+
+TEST(workbook_protection, frames_and_pictures_are_refused_where_the_protection_takes_them_in)
+{
+    struct {
+        const char* protection;
+        bool frame_refused, picture_refused;
+    } cases[] = {
+        {"<sheetProtection sheet=\"1\"/>", true, false},
+        {"<sheetProtection sheet=\"1\" formatCells=\"0\" objects=\"1\"/>", false, true},
+        {"<sheetProtection objects=\"1\"/>", false, false},
+    };
+    for (const auto& c : cases) {
+        workbook_package package = opened(minimal(std::string("<sheetData/>") + c.protection));
+        failure frame = package.frame_range("B2", "C3", 2);
+        failure picture = package.add_png_picture("PNG bytes", 10, 10, 30, 15);
+        EXPECT_EQ(c.frame_refused, static_cast<bool>(frame)) << c.protection;
+        EXPECT_EQ(c.picture_refused, static_cast<bool>(picture)) << c.protection;
+        if (c.frame_refused)
+            EXPECT_EQ(u8"工作表受保护, 不允许设置单元格格式", frame.reason);
+        if (c.picture_refused)
+            EXPECT_EQ(u8"工作表受保护, 不允许插入图片", picture.reason);
+    }
 }

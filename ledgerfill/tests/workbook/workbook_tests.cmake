@@ -22,3 +22,10 @@ if(TARGET ledgerfill_workbook_fuzz)
   target_include_directories(ledgerfill_workbook_fuzz PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../workbook
                              ${CMAKE_CURRENT_LIST_DIR}/../../core)
 endif()
+
+# Workbooks saved by Excel itself (excel-made/, see its README), filled and
+# checked against the Office Open XML schemas (ooxml-xsd/) with xmllint.
+add_test(NAME ledgerfill_workbook_excel_made
+         COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/excel_made_test.py
+                 $<TARGET_FILE:ledgerfill_workbook_fill> ${CMAKE_CURRENT_BINARY_DIR}/workbook_excel_made)
+set_tests_properties(ledgerfill_workbook_excel_made PROPERTIES LABELS native TIMEOUT 300)

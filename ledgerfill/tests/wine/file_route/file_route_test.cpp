@@ -419,6 +419,26 @@ TEST(FileRoute, AFirstSheetThatCannotBeReadRefusesTheWorkbookAndTheSecondIsNever
     }
 }
 
+TEST(FileRoute, AProtectedFirstSheetRefusesTheFirstTextIntoALockedCellAsTheApplicationDoes)
+{
+    std::string protected_template = with_first_sheet([](const std::string& sheet) {
+        std::string changed = sheet;
+        changed.insert(changed.find("</sheetData>") + 12, "<sheetProtection sheet=\"1\"/>");
+        return changed;
+    });
+    refused_fill r = refuse(
+        "file_route_protected", [&](full_job& f) { ASSERT_TRUE(write_file(f.path, protected_template)); }, no_hold);
+    ASSERT_EQ(1u, r.boxes.size());
+    const std::string& text = r.boxes[0].text;
+    EXPECT_EQ(0u, text.find(utf8_to_ansi("工作簿操作“Cells.Item("))) << text;
+    std::string cell_named = utf8_to_ansi("\n单元格 ");
+    std::string locked = utf8_to_ansi(" 已锁定, 工作表受保护");
+    ASSERT_NE(std::string::npos, text.find(cell_named)) << text;
+    EXPECT_EQ(text.size() - locked.size(), text.rfind(locked)) << text;
+    EXPECT_EQ(protected_template, r.after);
+    EXPECT_EQ(std::set<std::string>{utf8_to_ansi("程序单") + ".xlsx"}, r.files);
+}
+
 TEST(FileRoute, AMoveThatFailsLeavesNoTemporaryFileBehind)
 {
     // Another program holds the workbook open without letting it be
