@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -146,7 +147,7 @@ TEST(FileLimits, ATemplateOfNearlyTwoGigabytesIsRefusedBeforeItIsRead)
     }
 }
 
-// What the fill is left beside a host that has used most of its 2 GB.
+// What the fill is left beside a 32-bit host that has used most of its 2 GB.
 constexpr size_t fill_budget = size_t(900) << 20;
 
 TEST(FileLimits, ATemplateAtTheLimitsFillsBesideTheHostsOwnMemory)
@@ -155,8 +156,12 @@ TEST(FileLimits, ATemplateAtTheLimitsFillsBesideTheHostsOwnMemory)
     ASSERT_GT(read_file(job.path).size(), 60u << 20);
     std::vector<caught_box> boxes;
     {
-        address_space_reserve host(fill_budget);
-        ASSERT_GE(host.left() + (64u << 20), fill_budget);
+        // A 64-bit host has room beyond any budget: the fill alone is checked.
+        std::optional<address_space_reserve> host;
+        if (sizeof(void*) == 4) {
+            host.emplace(fill_budget);
+            ASSERT_GE(host->left() + (64u << 20), fill_budget);
+        }
         boxes = job.run();
     }
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
