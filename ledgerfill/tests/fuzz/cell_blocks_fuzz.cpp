@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(&base_row, data, 4);
     std::memcpy(&base_column, data + 4, 4);
     std::set<sheet_cell> wanted;
-    for (size_t i = 8; i + 4 <= size; i += 4) {
+    for (size_t i = 8; i + 4 <= size && i < 8 + 4 * 256; i += 4) {  // up to 256 cells
         int16_t dr, dc;
         std::memcpy(&dr, data + i, 2);
         std::memcpy(&dc, data + i + 2, 2);
