@@ -59,8 +59,8 @@ std::vector<cell_block> limit_block_size(const std::vector<cell_block>& blocks, 
         const int64_t band_rows = std::max<int64_t>(1, most_cells / block.columns());
         for (int64_t first = block.first_row; first <= block.last_row; first += band_rows) {
             const int64_t last = std::min<int64_t>(block.last_row, first + band_rows - 1);
-            out.push_back({static_cast<int32_t>(first), block.first_column, static_cast<int32_t>(last),
-                           block.last_column});
+            out.push_back(
+                {static_cast<int32_t>(first), block.first_column, static_cast<int32_t>(last), block.last_column});
         }
     }
     return out;

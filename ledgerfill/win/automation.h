@@ -28,6 +28,11 @@ constexpr DISPID width = 0x7A;
 constexpr DISPID left = 0x7F;
 constexpr DISPID top = 0x7E;
 constexpr DISPID add_picture = 0x6BB;  // Shapes, call
+constexpr DISPID borders = 0x1B3;      // Range, get
+constexpr DISPID line_style = 0x77;    // Border, put
+constexpr DISPID weight = 0x78;        // Border, put
+constexpr DISPID color_index = 0x61;   // Border, put
+constexpr DISPID color = 0x63;         // Border, put
 }  // namespace member
 
 using argument_list = std::vector<unique_variant>;
@@ -64,6 +69,13 @@ public:
                     com_ptr<IDispatch>* result);
     bool get_double(IDispatch* object, DISPID id, const operation_name& operation, double* result);
     bool put(IDispatch* object, DISPID id, const operation_name& operation, unique_variant value);
+    // Puts a rows x columns table of texts as one value: a 2-D SAFEARRAY of
+    // VARIANTs, lower bounds 1, each a VT_BSTR. `texts` holds the rows one
+    // after the other.
+    bool put_texts(IDispatch* object, DISPID id, const operation_name& operation, LONG rows, LONG columns,
+                   const std::vector<std::wstring>& texts);
+    // Records that memory ran out for the operation; false, for the caller to return.
+    bool out_of_memory(const operation_name& operation);
     // Method call whose result is not used.
     bool call(IDispatch* object, DISPID id, const operation_name& operation, argument_list arguments);
 

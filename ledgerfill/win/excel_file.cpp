@@ -3,6 +3,7 @@
 #include "ledgerfill.h"
 
 #include "automation.h"
+#include "batched_sheet.h"
 #include "excel_sheet.h"
 #include "messages.h"
 #include "sheet_fill.h"
@@ -112,7 +113,8 @@ extern "C" void excel_file_2010(const sheet_request* request, const program_entr
         bool filled = false;
         if (open_first_worksheet(calls, objects, path)) {
             objects.sheet.emplace(calls, objects.worksheet.get(), objects.cells.get());
-            filled = fill_sheet(*objects.sheet, *request, first_program) && show_and_save(calls, objects);
+            batched_sheet batched(*objects.sheet, calls, objects.worksheet.get());
+            filled = fill_sheet(batched, *request, first_program) && batched.flush() && show_and_save(calls, objects);
         }
         if (!filled) {
             // Nothing was saved; leave no hidden instance behind for the user.

@@ -43,9 +43,7 @@ TEST(CoverWithBlocks, RowRunsStackedWhileTheRunStaysTheSame)
         {"nothing", {}, {}},
         {"one cell", {"#"}, {{10, 1, 10, 1}}},
         {"programs of one group", {"####", "####", "####"}, {{10, 1, 12, 4}}},
-        {"a column left out splits every row",
-         {"##.#", "##.#"},
-         {{10, 1, 11, 2}, {10, 4, 11, 4}}},
+        {"a column left out splits every row", {"##.#", "##.#"}, {{10, 1, 11, 2}, {10, 4, 11, 4}}},
         {"group row, programs, totals row",
          {".#...", "#####", "#####", "..##."},
          {{10, 2, 10, 2}, {11, 1, 12, 5}, {13, 3, 13, 4}}},
@@ -63,8 +61,8 @@ TEST(CoverWithBlocks, RowRunsStackedWhileTheRunStaysTheSame)
 TEST(CoverWithBlocks, HoldsEveryCellOnceAtTheSheetsEdges)
 {
     // Columns and rows at the limits of int32: no step past them wraps.
-    const std::vector<sheet_cell> cells = {{-2147483647 - 1, 2147483646}, {-2147483647 - 1, 2147483647},
-                                           {2147483647, 2147483647}};
+    const std::vector<sheet_cell> cells = {
+        {-2147483647 - 1, 2147483646}, {-2147483647 - 1, 2147483647}, {2147483647, 2147483647}};
     const std::vector<cell_block> blocks = cover_with_blocks(cells);
     ASSERT_EQ(2u, blocks.size());
     EXPECT_EQ((cell_block{-2147483647 - 1, 2147483646, -2147483647 - 1, 2147483647}), blocks[0]);
@@ -75,7 +73,7 @@ TEST(LimitBlockSize, BandsOfWholeRows)
 {
     const std::vector<cell_block> split = limit_block_size({{1, 1, 10, 3}, {20, 1, 20, 8}}, 7);
     // Two rows of three fit in seven cells; a row of eight stands alone.
-    const std::vector<cell_block> expected = {{1, 1, 2, 3}, {3, 1, 4, 3}, {5, 1, 6, 3},
+    const std::vector<cell_block> expected = {{1, 1, 2, 3}, {3, 1, 4, 3},  {5, 1, 6, 3},
                                               {7, 1, 8, 3}, {9, 1, 10, 3}, {20, 1, 20, 8}};
     EXPECT_EQ(describe(expected), describe(split));
 }

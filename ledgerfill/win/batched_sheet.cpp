@@ -1,0 +1,180 @@
+#include "batched_sheet.h"
+
+#include "table_run.h"
+#include "win/text.h"
+
+#include <new>
+#include <vector>
+
+namespace {
+
+// Texts collected before they are sent, and the most cells one put carries:
+// bounds the memory of the table of texts and of its copy in the application.
+constexpr size_t text_budget = 65536;
+// Framed cells collected before they are sent; each costs a few bytes.
+constexpr size_t frame_budget = 1048576;
+
+constexpr LONG inside_vertical = 11;    // xlInsideVertical
+constexpr LONG inside_horizontal = 12;  // xlInsideHorizontal
+
+struct inside_member_names {
+    const wchar_t *item, *line_style, *weight, *color_index, *color;
+};
+constexpr inside_member_names vertical_names = {L"Borders.Item(11)", L"Borders.Item(11).LineStyle",
+                                                L"Borders.Item(11).Weight", L"Borders.Item(11).ColorIndex",
+                                                L"Borders.Item(11).Color"};
+constexpr inside_member_names horizontal_names = {L"Borders.Item(12)", L"Borders.Item(12).LineStyle",
+                                                  L"Borders.Item(12).Weight", L"Borders.Item(12).ColorIndex",
+                                                  L"Borders.Item(12).Color"};
+
+}  // namespace
+
+bool batched_sheet::write_cell_text(int32_t row, int32_t column, const char* text)
+{
+    // A cell no reference names fails in the application as it always did.
+    if (!on_sheet({row, column}))
+        return flush() && one_by_one_.write_cell_text(row, column, text);
+    try {
+        texts_[{row, column}] = text;
+    } catch (const std::bad_alloc&) {
+        return calls_.out_of_memory(operation_name::cell(row, column, L"Value2"));
+    }
+    return texts_.size() < text_budget || flush_texts();
+}
+
+bool batched_sheet::frame_range(const char* first_cell, const char* last_cell, int16_t weight)
+{
+    sheet_cell first{}, last{};
+    if (!parse_cell_reference(first_cell, &first) || !parse_cell_reference(last_cell, &last) || first != last)
+        return flush_frames() && one_by_one_.frame_range(first_cell, last_cell, weight);
+    // Lines of another weight would meet these at shared edges: the later
+    // frame must stay the one drawn last.
+    if (!framed_.empty() && weight != frame_weight_ && !flush_frames())
+        return false;
+    try {
+        framed_.insert(first);
+    } catch (const std::bad_alloc&) {
+        return calls_.out_of_memory(operation_name::range(first_cell, last_cell, L"BorderAround"));
+    }
+    frame_weight_ = weight;
+    return framed_.size() < frame_budget || flush_frames();
+}
+
+bool batched_sheet::range_geometry(const char* first_cell, const char* last_cell, range_box* box)
+{
+    return flush() && one_by_one_.range_geometry(first_cell, last_cell, box);
+}
+
+bool batched_sheet::add_picture(const char* path, float left, float top, float width, float height)
+{
+    return flush() && one_by_one_.add_picture(path, left, top, width, height);
+}
+
+bool batched_sheet::flush() { return flush_texts() && flush_frames(); }
+
+bool batched_sheet::flush_texts()
+{
+    std::vector<cell_block> blocks;
+    try {
+        std::vector<sheet_cell> cells;
+        cells.reserve(texts_.size());
+        for (const auto& entry : texts_)
+            cells.push_back(entry.first);
+        blocks = limit_block_size(cover_with_blocks(cells), text_budget);
+    } catch (const std::bad_alloc&) {
+        return calls_.out_of_memory(L"Value2");
+    }
+    for (const cell_block& block : blocks)
+        if (!write_block(block))
+            return false;
+    texts_.clear();
+    return true;
+}
+
+bool batched_sheet::flush_frames()
+{
+    std::vector<cell_block> blocks;
+    try {
+        blocks = plan_frame_blocks(std::vector<sheet_cell>(framed_.begin(), framed_.end()));
+    } catch (const std::bad_alloc&) {
+        return calls_.out_of_memory(L"BorderAround");
+    }
+    for (const cell_block& block : blocks)
+        if (!frame_block(block))
+            return false;
+    framed_.clear();
+    return true;
+}
+
+bool batched_sheet::range(const char* first_cell, const char* last_cell, com_ptr<IDispatch>* result)
+{
+    argument_list corners;
+    corners.push_back(unique_variant::text(ansi_to_wide(first_cell)));
+    corners.push_back(unique_variant::text(ansi_to_wide(last_cell)));
+    return calls_.get_object(worksheet_, member::range, DISPATCH_PROPERTYGET,
+                             operation_name::range(first_cell, last_cell), std::move(corners), result);
+}
+
+bool batched_sheet::write_block(const cell_block& block)
+{
+    if (block.cells() == 1)
+        return one_by_one_.write_cell_text(block.first_row, block.first_column,
+                                           texts_.at({block.first_row, block.first_column}).c_str());
+    char first[cell_reference_size], last[cell_reference_size];
+    cell_reference(block.first_row, block.first_column, first);
+    cell_reference(block.last_row, block.last_column, last);
+    std::vector<std::wstring> texts;
+    try {
+        texts.reserve(static_cast<size_t>(block.cells()));
+        for (int32_t row = block.first_row; row <= block.last_row; ++row)
+            for (int32_t column = block.first_column; column <= block.last_column; ++column)
+                texts.push_back(ansi_to_wide(texts_.at({row, column})));
+    } catch (const std::bad_alloc&) {
+        return calls_.out_of_memory(operation_name::range(first, last, L"Value2"));
+    }
+    com_ptr<IDispatch> area;
+    return range(first, last, &area) &&
+           calls_.put_texts(area.get(), member::value2, operation_name::range(first, last, L"Value2"),
+                            static_cast<LONG>(block.rows()), static_cast<LONG>(block.columns()), texts);
+}
+
+bool batched_sheet::frame_block(const cell_block& block)
+{
+    char first[cell_reference_size], last[cell_reference_size];
+    cell_reference(block.first_row, block.first_column, first);
+    cell_reference(block.last_row, block.last_column, last);
+    if (block.cells() == 1)
+        return one_by_one_.frame_range(first, last, frame_weight_);
+    com_ptr<IDispatch> area;
+    if (!range(first, last, &area))
+        return false;
+    auto name = [&](const wchar_t* member) { return operation_name::range(first, last, member); };
+    argument_list around;
+    around.push_back(unique_variant::i2(1));              // LineStyle: continuous
+    around.push_back(unique_variant::i4(frame_weight_));  // Weight
+    around.push_back(unique_variant::i4(1));              // ColorIndex
+    around.push_back(unique_variant::ui4(0));             // Color
+    if (!calls_.call(area.get(), member::border_around, name(L"BorderAround"), std::move(around)))
+        return false;
+    // The lines between the cells, of the same style, weight and colour; a
+    // direction the block does not have is never asked for.
+    com_ptr<IDispatch> borders;
+    if (!calls_.get_object(area.get(), member::borders, DISPATCH_PROPERTYGET, name(L"Borders"), {}, &borders))
+        return false;
+    for (const LONG direction : {inside_vertical, inside_horizontal}) {
+        if ((direction == inside_vertical ? block.columns() : block.rows()) == 1)
+            continue;
+        const inside_member_names& names = direction == inside_vertical ? vertical_names : horizontal_names;
+        argument_list index;
+        index.push_back(unique_variant::i4(direction));
+        com_ptr<IDispatch> border;
+        if (!calls_.get_object(borders.get(), member::item, DISPATCH_PROPERTYGET, name(names.item), std::move(index),
+                               &border) ||
+            !calls_.put(border.get(), member::line_style, name(names.line_style), unique_variant::i4(1)) ||
+            !calls_.put(border.get(), member::weight, name(names.weight), unique_variant::i4(frame_weight_)) ||
+            !calls_.put(border.get(), member::color_index, name(names.color_index), unique_variant::i4(1)) ||
+            !calls_.put(border.get(), member::color, name(names.color), unique_variant::ui4(0)))
+            return false;
+    }
+    return true;
+}
