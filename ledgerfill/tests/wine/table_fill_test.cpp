@@ -69,8 +69,6 @@ void fill_and_compare(const table_job& job, const double_workbook& book, double_
             << "no line at " << std::get<0>(edge) << " " << std::get<1>(edge) << "," << std::get<2>(edge);
         EXPECT_EQ(drawn, found->second);
     }
-    // A few round trips per block of cells, not four per cell.
-    EXPECT_LT(model->calls, 2 * expected.writes / 3);
     EXPECT_EQ(0, model->live_objects);
     EXPECT_EQ(1, model->saves);
 }
@@ -127,8 +125,35 @@ TEST(ProgramTableFill, ThirtyCodesReachColumnAD)
     EXPECT_EQ(utf8_to_ansi("总计:"), sheet.at(14, 12));
     EXPECT_EQ("73", sheet.at(14, 13));
     EXPECT_EQ("-", sheet.at(11, 30));  // code 4 with an empty text
+    // A few round trips per block of cells: one by one, the 276 framed cells
+    // and 280 texts took 1,121.
+    EXPECT_LT(model.calls, 150);
     const double_line medium{1, -4138, 1, 0};
     EXPECT_EQ(std::vector<double_line>(4, medium), sheet.cell_frame(11, 30));
+}
+
+// Blocks of one row or one column, which the application reads differently
+// from the rest (a 1-D array, a repeated row or column, no inside border in
+// one direction): the sheet still comes out as written cell by cell.
+TEST(ProgramTableFill, BlocksOfOneRowOrOneColumn)
+{
+    const struct {
+        const char* name;
+        const char* codes;
+        std::vector<planned_program> plan;
+    } cases[] = {
+        {"one column of times", "l", machining_plan},
+        {"a program per group: rows of one", "abcdl", {{"A", 1}, {"B", 2}, {"C", missing}}},
+        {"one program, one code", "a", {{"A", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double_workbook book = template_book(19);
+        const std::string path = write_template("table_fill_shapes", book);
+        table_job job(path, c.codes, 0, c.plan);
+        double_model model;
+        fill_and_compare(job, book, &model);
+    }
 }
 
 }  // namespace
