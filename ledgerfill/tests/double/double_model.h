@@ -24,6 +24,8 @@
 //      that released everything live_objects is 0. The saved workbook itself
 //      is the template file: read_double_workbook(path) reads it back, so a
 //      fill that must not save leaves the template's bytes unchanged.
+//   Benchmarks: double_control("quiet") keeps no call log, writes no model
+//   file and makes Save write nothing (until the library is unloaded).
 //   Queries answer at once, without the file: double_control("starts"),
 //   ("live_objects"), ("calls"), ("saves"), ("visible").
 //
@@ -72,6 +74,8 @@ constexpr const char double_workbook_signature[] = "ledgerfill double workbook";
 constexpr const char double_model_signature[] = "ledgerfill double model";
 // Made up for the double; the library finds it through the ProgID.
 constexpr const wchar_t excel_double_clsid[] = L"{6C9B2D1E-4F3A-4E8B-9C71-2A5D8E0F1B34}";
+// The double served out of process by excel_double_server.exe (benchmarks).
+constexpr const wchar_t excel_double_server_clsid[] = L"{6C9B2D1E-4F3A-4E8B-9C71-2A5D8E0F1B35}";
 
 struct double_frame {
     int first_row = 0, first_column = 0, last_row = 0, last_column = 0;
@@ -434,19 +438,40 @@ inline bool set_registry_text(HKEY root, const std::wstring& key, const wchar_t*
     return result == ERROR_SUCCESS;
 }
 
-// True when the ProgID leads to the double rather than to anything else.
-inline bool double_registered()
+// True when the ProgID leads to the given class of the double.
+inline bool double_registered(const wchar_t* clsid = excel_double_clsid)
 {
     CLSID found, ours;
-    return SUCCEEDED(CLSIDFromProgID(L"Excel.Application", &found)) &&
-           SUCCEEDED(CLSIDFromString(excel_double_clsid, &ours)) && IsEqualCLSID(found, ours);
+    return SUCCEEDED(CLSIDFromProgID(L"Excel.Application", &found)) && SUCCEEDED(CLSIDFromString(clsid, &ours)) &&
+           IsEqualCLSID(found, ours);
 }
 
-inline void unregister_excel_double(HKEY root)
+inline void unregister_excel_double(HKEY root, const wchar_t* clsid = excel_double_clsid)
 {
     std::wstring base = root == HKEY_CURRENT_USER ? L"Software\\Classes\\" : L"";
     RegDeleteTreeW(root, (base + L"Excel.Application").c_str());
-    RegDeleteTreeW(root, (base + L"CLSID\\" + excel_double_clsid).c_str());
+    RegDeleteTreeW(root, (base + L"CLSID\\" + clsid).c_str());
+}
+
+// Registers a class of the double as "Excel.Application": its server key
+// ("InprocServer32" or "LocalServer32") names `server`.
+inline HKEY register_double_class(const wchar_t* clsid_text, const wchar_t* server_key, const std::wstring& server)
+{
+    const std::wstring clsid = clsid_text;
+    const bool in_process = std::wstring(server_key) == L"InprocServer32";
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_CLASSES_ROOT}) {
+        std::wstring base = root == HKEY_CURRENT_USER ? L"Software\\Classes\\" : L"";
+        std::wstring key = base + L"CLSID\\" + clsid + L"\\" + server_key;
+        bool written = set_registry_text(root, base + L"Excel.Application\\CLSID", nullptr, clsid) &&
+                       set_registry_text(root, base + L"CLSID\\" + clsid + L"\\ProgID", nullptr,
+                                         L"Excel.Application") &&
+                       set_registry_text(root, key, nullptr, server) &&
+                       (!in_process || set_registry_text(root, key, L"ThreadingModel", L"Apartment"));
+        if (written && double_registered(clsid_text))
+            return root;
+        unregister_excel_double(root, clsid_text);
+    }
+    return nullptr;
 }
 
 // Registers the double for this user; where the registry has no per-user
@@ -454,19 +479,17 @@ inline void unregister_excel_double(HKEY root)
 // written to, for unregister_excel_double, or null on failure.
 inline HKEY register_excel_double()
 {
-    std::wstring clsid = excel_double_clsid;
-    const std::wstring dll = ansi_to_wide(excel_double_path());
-    for (HKEY root : {HKEY_CURRENT_USER, HKEY_CLASSES_ROOT}) {
-        std::wstring base = root == HKEY_CURRENT_USER ? L"Software\\Classes\\" : L"";
-        std::wstring server = base + L"CLSID\\" + clsid + L"\\InprocServer32";
-        bool written =
-            set_registry_text(root, base + L"Excel.Application\\CLSID", nullptr, clsid) &&
-            set_registry_text(root, base + L"CLSID\\" + clsid + L"\\ProgID", nullptr, L"Excel.Application") &&
-            set_registry_text(root, server, nullptr, dll) &&
-            set_registry_text(root, server, L"ThreadingModel", L"Apartment");
-        if (written && double_registered())
-            return root;
-        unregister_excel_double(root);
-    }
-    return nullptr;
+    return register_double_class(excel_double_clsid, L"InprocServer32", ansi_to_wide(excel_double_path()));
+}
+
+inline std::string excel_double_server_path() { return excel_double_dir() + "\\excel_double_server.exe"; }
+// Where the running server writes its process id.
+inline std::string excel_double_server_pid_path() { return excel_double_dir() + "\\excel_double_server.pid"; }
+
+// Registers excel_double_server.exe as the local server of
+// "Excel.Application": every call is then a round trip to another process.
+inline HKEY register_excel_double_server()
+{
+    return register_double_class(excel_double_server_clsid, L"LocalServer32",
+                                 ansi_to_wide(excel_double_server_path()));
 }

@@ -26,6 +26,7 @@ struct double_state {
     bool workbook_open = false;
     int fail_at_call = 0;
     bool refuse_start = false;
+    bool quiet = false;  // benchmarks: no call log, no model file, Save writes nothing
     std::string model_path;
 };
 
@@ -34,6 +35,8 @@ LONG server_locks = 0;
 
 void write_model()
 {
+    if (state.quiet)
+        return;
     std::string path = state.model_path.empty() ? double_model_path() : state.model_path;
     write_file(path, double_model_text(state.model));
 }
@@ -393,8 +396,9 @@ HRESULT double_object::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
     for (const member_signature& m : members())
         if (m.object == kind_ && m.id == id)
             signature = &m;
-    state.model.call_log.push_back(std::string(kind_name(kind_)) + "." +
-                                   (signature ? signature->name : ("#" + std::to_string(id)).c_str()));
+    if (!state.quiet)
+        state.model.call_log.push_back(std::string(kind_name(kind_)) + "." +
+                                       (signature ? signature->name : ("#" + std::to_string(id)).c_str()));
     if (call == state.fail_at_call) {
         state.model.failed_call = call;
         return raise(exception, L"injected fault at call " + std::to_wstring(call));
@@ -481,6 +485,9 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
     case kind::workbook:
         if (name == "Worksheets") {
             hand_out(result, new double_object(kind::worksheets));
+        } else if (name == "Save" && state.quiet) {
+            ++m.saves;
+            m.saved = true;
         } else if (name == "Save") {
             std::string text = book.text();
             FILE* f = std::fopen(m.opened_path.c_str(), "wb");
@@ -678,8 +685,10 @@ extern "C" int double_control(const char* command)
     if (word == "reset") {
         std::string path = state.model_path;
         int live = state.model.live_objects;
+        const bool quiet = state.quiet;
         state = double_state();
         state.model_path = path;
+        state.quiet = quiet;
         state.model.live_objects = live;  // objects still held stay counted
         std::remove((path.empty() ? double_model_path() : path).c_str());
         return 0;
@@ -690,6 +699,10 @@ extern "C" int double_control(const char* command)
     }
     if (word == "fail_call") {
         state.fail_at_call = std::atoi(rest.c_str());
+        return 0;
+    }
+    if (word == "quiet") {
+        state.quiet = true;
         return 0;
     }
     if (word == "refuse_start") {
