@@ -395,7 +395,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const double server_start = now_ms() - start;
-    const DWORD server = static_cast<DWORD>(std::strtoul(read_file(excel_double_server_pid_path()).c_str(), nullptr, 10));
+    const DWORD server =
+        static_cast<DWORD>(std::strtoul(read_file(excel_double_server_pid_path()).c_str(), nullptr, 10));
     // The one-call-per-cell way takes minutes here: it is timed on the calls
     // of its first programs and its whole time projected from their cost.
     std::vector<prepared_call> sample(calls.begin(), calls.begin() + std::min<size_t>(calls.size(), 1500));
@@ -412,10 +413,11 @@ int main(int argc, char** argv)
         return 1;
     }
     const double per_call = out_of_process.one_by_one_ms / sample_calls;
-    std::printf("out of process (server started in %.0f ms, not counted): one round trip %.1f us; one call per cell "
-                "%.2f us a call (timed on %lld calls), so %.1f s for its %lld calls; the library %.1f ms; ratio %.0f : 1\n",
-                server_start, 1000.0 * round_trip, 1000.0 * per_call, sample_calls, per_call * one_by_one / 1000.0,
-                one_by_one, out_of_process.library_ms, per_call * one_by_one / out_of_process.library_ms);
+    std::printf(
+        "out of process (server started in %.0f ms, not counted): one round trip %.1f us; one call per cell "
+        "%.2f us a call (timed on %lld calls), so %.1f s for its %lld calls; the library %.1f ms; ratio %.0f : 1\n",
+        server_start, 1000.0 * round_trip, 1000.0 * per_call, sample_calls, per_call * one_by_one / 1000.0, one_by_one,
+        out_of_process.library_ms, per_call * one_by_one / out_of_process.library_ms);
     std::printf("out of process, one group: the library %.1f ms\n", out_of_process_one_group.library_ms);
     DeleteFileA(workbook.c_str());
     CoUninitialize();

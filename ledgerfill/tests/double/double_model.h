@@ -462,11 +462,11 @@ inline HKEY register_double_class(const wchar_t* clsid_text, const wchar_t* serv
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_CLASSES_ROOT}) {
         std::wstring base = root == HKEY_CURRENT_USER ? L"Software\\Classes\\" : L"";
         std::wstring key = base + L"CLSID\\" + clsid + L"\\" + server_key;
-        bool written = set_registry_text(root, base + L"Excel.Application\\CLSID", nullptr, clsid) &&
-                       set_registry_text(root, base + L"CLSID\\" + clsid + L"\\ProgID", nullptr,
-                                         L"Excel.Application") &&
-                       set_registry_text(root, key, nullptr, server) &&
-                       (!in_process || set_registry_text(root, key, L"ThreadingModel", L"Apartment"));
+        bool written =
+            set_registry_text(root, base + L"Excel.Application\\CLSID", nullptr, clsid) &&
+            set_registry_text(root, base + L"CLSID\\" + clsid + L"\\ProgID", nullptr, L"Excel.Application") &&
+            set_registry_text(root, key, nullptr, server) &&
+            (!in_process || set_registry_text(root, key, L"ThreadingModel", L"Apartment"));
         if (written && double_registered(clsid_text))
             return root;
         unregister_excel_double(root, clsid_text);
@@ -490,6 +490,5 @@ inline std::string excel_double_server_pid_path() { return excel_double_dir() + 
 // "Excel.Application": every call is then a round trip to another process.
 inline HKEY register_excel_double_server()
 {
-    return register_double_class(excel_double_server_clsid, L"LocalServer32",
-                                 ansi_to_wide(excel_double_server_path()));
+    return register_double_class(excel_double_server_clsid, L"LocalServer32", ansi_to_wide(excel_double_server_path()));
 }

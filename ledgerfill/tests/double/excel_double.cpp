@@ -33,10 +33,13 @@ struct double_state {
 double_state state;
 LONG server_locks = 0;
 
+void draw_pending_lines();
+
 void write_model()
 {
     if (state.quiet)
         return;
+    draw_pending_lines();
     std::string path = state.model_path.empty() ? double_model_path() : state.model_path;
     write_file(path, double_model_text(state.model));
 }
@@ -315,6 +318,30 @@ void set_line_property(double_workbook& book, const std::vector<double_edge>& ed
     }
 }
 
+// Lines are drawn into the model when it is read (model file, Save), in the
+// order they were asked for: a call costs the same whatever its range.
+struct line_call {
+    cell_box box;
+    int index;  // Borders.Item index; 0 for BorderAround
+    std::string property;
+    VARIANT value;  // VT_I4 or VT_UI4: nothing to free
+    double_line around;
+};
+std::vector<line_call> pending_lines;
+
+void draw_pending_lines()
+{
+    double_workbook& book = state.model.workbook;
+    for (const line_call& call : pending_lines) {
+        if (call.index == 0)
+            book.draw_around(call.box.first_row, call.box.first_column, call.box.last_row, call.box.last_column,
+                             call.around);
+        else
+            set_line_property(book, border_edges(call.box, call.index), call.property, call.value);
+    }
+    pending_lines.clear();
+}
+
 long long box_cells(const cell_box& box)
 {
     return (static_cast<long long>(box.last_row) - box.first_row + 1) *
@@ -477,6 +504,7 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
             return raise(exception, L"Excel cannot open the file '" + ansi_to_wide(path) +
                                         L"' because the file format or file extension is not valid.");
         book = loaded;
+        pending_lines.clear();
         state.workbook_open = true;
         m.saved = true;
         hand_out(result, new double_object(kind::workbook));
@@ -489,6 +517,7 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
             ++m.saves;
             m.saved = true;
         } else if (name == "Save") {
+            draw_pending_lines();
             std::string text = book.text();
             FILE* f = std::fopen(m.opened_path.c_str(), "wb");
             if (!f)
@@ -554,8 +583,7 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
             if (box_cells(box_) > largest_drawn_range)
                 return raise(exception, L"The double draws no frames on ranges this large");
             book.frames.push_back(f);
-            book.draw_around(f.first_row, f.first_column, f.last_row, f.last_column,
-                             {f.line_style, f.weight, f.color_index, f.color});
+            pending_lines.push_back({box_, 0, {}, {}, {f.line_style, f.weight, f.color_index, f.color}});
             m.saved = false;
             if (result) {
                 result->vt = VT_BOOL;
@@ -609,7 +637,7 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
             return raise(exception, L"Unable to set the " + ansi_to_wide(name) + L" property of the Border class");
         if (box_cells(box_) > largest_drawn_range)
             return raise(exception, L"The double draws no lines on ranges this large");
-        set_line_property(book, border_edges(box_, border_index_), name, *a[0]);
+        pending_lines.push_back({box_, border_index_, name, *a[0], {}});
         m.saved = false;
         return S_OK;
     }
@@ -687,6 +715,7 @@ extern "C" int double_control(const char* command)
         int live = state.model.live_objects;
         const bool quiet = state.quiet;
         state = double_state();
+        pending_lines.clear();
         state.model_path = path;
         state.quiet = quiet;
         state.model.live_objects = live;  // objects still held stay counted

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::vector<sheet_cell> cells(wanted.begin(), wanted.end());
     for (const auto& blocks : {cover_with_blocks(cells), plan_frame_blocks(cells),
-                               limit_block_size(cover_with_blocks(cells), 1 + (size % 40))}) {
+                               limit_block_size(cover_with_blocks(cells), static_cast<int64_t>(1 + size % 40))}) {
         std::set<sheet_cell> covered;
         for (const cell_block& b : blocks) {
             if (b.first_row > b.last_row || b.first_column > b.last_column)

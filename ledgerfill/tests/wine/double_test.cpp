@@ -292,8 +292,9 @@ TEST(SpreadsheetDouble, ArraysFillARangeAsTheApplicationReadsThem)
                 if (type != filled.value_types.end())
                     na_cells += type->second == VT_ERROR;
             }
-        if (c.cells[4] == ".")
+        if (c.cells[4] == ".") {
             EXPECT_EQ(0u, filled.value_types.count({3, 3}));
+        }
         EXPECT_EQ(c.cells, cells);
         EXPECT_EQ(c.na_cells, na_cells);
     }
