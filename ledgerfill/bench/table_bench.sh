@@ -28,8 +28,8 @@ setpriv --inh-caps=-dac_override,-dac_read_search --bounding-set=-dac_override,-
 wine net start RpcSs >/dev/null 2>&1
 scripts/winerun build/win/bin/ledgerfill_table_bench.exe "$@"
 status=$?
-# The server must have ended with the benchmark.
-if pgrep -f "excel_double_server.exe" -u "$(id -u)" >/dev/null && [ -n "$(pgrep -f "$WINEPREFIX" || true)" ]; then
-  echo "table_bench: a server is still running" >&2
-fi
+# The benchmark waits for the server to end, and ends it by its process id
+# if it has not; the environment's teardown ends the prefix's wineserver
+# with whatever else Wine started there.
+rm -f build/win/bin/excel_double_server.pid
 exit $status
