@@ -3,6 +3,8 @@
 #include "table_run.h"
 #include "win/text.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -35,7 +37,7 @@ bool batched_sheet::write_cell_text(int32_t row, int32_t column, const char* tex
     if (!on_sheet({row, column}))
         return flush() && one_by_one_.write_cell_text(row, column, text);
     try {
-        texts_[{row, column}] = text;
+        texts_.emplace_back(sheet_cell{row, column}, text);
     } catch (const std::bad_alloc&) {
         return calls_.out_of_memory(operation_name::cell(row, column, L"Value2"));
     }
@@ -52,7 +54,7 @@ bool batched_sheet::frame_range(const char* first_cell, const char* last_cell, i
     if (!framed_.empty() && weight != frame_weight_ && !flush_frames())
         return false;
     try {
-        framed_.insert(first);
+        framed_.push_back(first);
     } catch (const std::bad_alloc&) {
         return calls_.out_of_memory(operation_name::range(first_cell, last_cell, L"BorderAround"));
     }
@@ -76,6 +78,17 @@ bool batched_sheet::flush_texts()
 {
     std::vector<cell_block> blocks;
     try {
+        // Sorted by cell, each cell's texts in the order written: the last stays.
+        std::stable_sort(texts_.begin(), texts_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto kept = texts_.begin();
+        for (auto it = texts_.begin(); it != texts_.end(); ++it) {
+            if (std::next(it) != texts_.end() && std::next(it)->first == it->first)
+                continue;
+            if (kept != it)
+                *kept = std::move(*it);
+            ++kept;
+        }
+        texts_.erase(kept, texts_.end());
         std::vector<sheet_cell> cells;
         cells.reserve(texts_.size());
         for (const auto& entry : texts_)
@@ -95,7 +108,9 @@ bool batched_sheet::flush_frames()
 {
     std::vector<cell_block> blocks;
     try {
-        blocks = plan_frame_blocks(std::vector<sheet_cell>(framed_.begin(), framed_.end()));
+        std::sort(framed_.begin(), framed_.end());
+        framed_.erase(std::unique(framed_.begin(), framed_.end()), framed_.end());
+        blocks = plan_frame_blocks(framed_);
     } catch (const std::bad_alloc&) {
         return calls_.out_of_memory(L"BorderAround");
     }
@@ -104,6 +119,15 @@ bool batched_sheet::flush_frames()
             return false;
     framed_.clear();
     return true;
+}
+
+// The text of a collected cell, once texts_ is sorted and holds each cell once.
+const std::string& batched_sheet::text_at(int32_t row, int32_t column) const
+{
+    const sheet_cell cell{row, column};
+    return std::lower_bound(texts_.begin(), texts_.end(), cell,
+                            [](const auto& entry, const sheet_cell& c) { return entry.first < c; })
+        ->second;
 }
 
 bool batched_sheet::range(const char* first_cell, const char* last_cell, com_ptr<IDispatch>* result)
@@ -119,7 +143,7 @@ bool batched_sheet::write_block(const cell_block& block)
 {
     if (block.cells() == 1)
         return one_by_one_.write_cell_text(block.first_row, block.first_column,
-                                           texts_.at({block.first_row, block.first_column}).c_str());
+                                           text_at(block.first_row, block.first_column).c_str());
     char first[cell_reference_size], last[cell_reference_size];
     cell_reference(block.first_row, block.first_column, first);
     cell_reference(block.last_row, block.last_column, last);
@@ -128,7 +152,7 @@ bool batched_sheet::write_block(const cell_block& block)
         texts.reserve(static_cast<size_t>(block.cells()));
         for (int32_t row = block.first_row; row <= block.last_row; ++row)
             for (int32_t column = block.first_column; column <= block.last_column; ++column)
-                texts.push_back(ansi_to_wide(texts_.at({row, column})));
+                texts.push_back(ansi_to_wide(text_at(row, column)));
     } catch (const std::bad_alloc&) {
         return calls_.out_of_memory(operation_name::range(first, last, L"Value2"));
     }

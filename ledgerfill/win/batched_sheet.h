@@ -10,9 +10,9 @@
 #include "excel_sheet.h"
 #include "sheet.h"
 
-#include <map>
-#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class batched_sheet : public sheet {
 public:
@@ -34,13 +34,16 @@ private:
     bool flush_texts();
     bool flush_frames();
     bool write_block(const cell_block& block);
+    const std::string& text_at(int32_t row, int32_t column) const;
     bool frame_block(const cell_block& block);
     bool range(const char* first_cell, const char* last_cell, com_ptr<IDispatch>* result);
 
     excel_sheet& one_by_one_;
     automation& calls_;
     IDispatch* worksheet_;
-    std::map<sheet_cell, std::string> texts_;  // ANSI, the last text of each cell
-    std::set<sheet_cell> framed_;              // all with frame_weight_
+    // Collected in the order written; sorted by cell when sent, the last
+    // text of a cell winning.
+    std::vector<std::pair<sheet_cell, std::string>> texts_;  // ANSI
+    std::vector<sheet_cell> framed_;                         // all with frame_weight_
     int16_t frame_weight_ = 0;
 };
