@@ -1,5 +1,5 @@
 // The benchmarks' table: 5,000 programs (by default) with 30 codes, in groups
-// of 50, every value set.
+// of 50 unless told otherwise, every value set.
 #pragma once
 
 #include "ledgerfill.h"
@@ -17,7 +17,7 @@ struct bench_job {
     std::unique_ptr<sheet_request> request = std::make_unique<sheet_request>();
     std::vector<std::unique_ptr<program_entry>> programs;
 
-    bench_job(const std::string& workbook, int count)
+    bench_job(const std::string& workbook, int count, int per_group = programs_per_group)
     {
         std::memset(request.get(), 0, sizeof *request);
         std::strncpy(request->workbook_path, workbook.c_str(), sizeof request->workbook_path - 1);
@@ -30,7 +30,7 @@ struct bench_job {
         for (int n = 1; n <= count; ++n) {
             auto entry = std::make_unique<program_entry>();
             std::memset(entry.get(), 0, sizeof *entry);
-            std::snprintf(entry->group_name, sizeof entry->group_name, "GROUP_%d", (n - 1) / programs_per_group);
+            std::snprintf(entry->group_name, sizeof entry->group_name, "GROUP_%d", (n - 1) / per_group);
             std::snprintf(entry->text_b, sizeof entry->text_b, "O%05d", n);
             std::strcpy(entry->text_c, "\xC6\xBD\xB5\xD7\xB5\xB6");  // 平底刀
             std::snprintf(entry->text_g, sizeof entry->text_g, "CAVITY_MILL_%d", n);

@@ -102,6 +102,43 @@ failure automation::put(IDispatch* object, DISPID id, const operation_name& oper
     return invoke(object, id, DISPATCH_PROPERTYPUT, operation, arguments, nullptr);
 }
 
+failure automation::put_texts(IDispatch* object, DISPID id, const operation_name& operation, LONG rows, LONG columns,
+                           const std::vector<std::wstring>& texts)
+{
+    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(rows), 1}, {static_cast<ULONG>(columns), 1}};
+    unique_variant table;
+    SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 2, bounds);
+    if (!array || static_cast<size_t>(rows) * static_cast<size_t>(columns) != texts.size())
+        return out_of_memory(operation);
+    VARIANT* owned = table.put();
+    owned->vt = VT_ARRAY | VT_VARIANT;
+    owned->parray = array;  // cleared with the variant, every element with it
+    if (FAILED(SafeArrayLock(array)))
+        return out_of_memory(operation);
+    bool filled = true;
+    for (LONG row = 0; row < rows && filled; ++row) {
+        for (LONG column = 0; column < columns && filled; ++column) {
+            LONG index[2] = {row + 1, column + 1};
+            void* element = nullptr;
+            BSTR text = nullptr;
+            const std::wstring& source = texts[static_cast<size_t>(row) * columns + column];
+            filled = SUCCEEDED(SafeArrayPtrOfIndex(array, index, &element)) &&
+                     (text = SysAllocStringLen(source.data(), static_cast<UINT>(source.size()))) != nullptr;
+            if (filled) {
+                VARIANT* value = static_cast<VARIANT*>(element);
+                value->vt = VT_BSTR;
+                value->bstrVal = text;
+            }
+        }
+    }
+    SafeArrayUnlock(array);
+    if (!filled)
+        return out_of_memory(operation);
+    argument_list arguments;
+    arguments.push_back(std::move(table));
+    return invoke(object, id, DISPATCH_PROPERTYPUT, operation, arguments, nullptr);
+}
+
 failure automation::call(IDispatch* object, DISPID id, const operation_name& operation, argument_list arguments)
 {
     unique_variant ignored;

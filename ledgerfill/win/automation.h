@@ -29,6 +29,11 @@ constexpr DISPID width = 0x7A;
 constexpr DISPID left = 0x7F;
 constexpr DISPID top = 0x7E;
 constexpr DISPID add_picture = 0x6BB;  // Shapes, call
+constexpr DISPID borders = 0x1B3;      // Range, get
+constexpr DISPID line_style = 0x77;    // Border, put
+constexpr DISPID weight = 0x78;        // Border, put
+constexpr DISPID color_index = 0x61;   // Border, put
+constexpr DISPID color = 0x63;         // Border, put
 }  // namespace member
 
 using argument_list = std::vector<unique_variant>;
@@ -62,6 +67,12 @@ private:
 // description (may be empty) and the HRESULT.
 failure automation_failure(const operation_name& operation, HRESULT code, const std::wstring& description);
 
+// Memory ran out while a call for `operation` was being made ready.
+inline failure out_of_memory(const operation_name& operation)
+{
+    return automation_failure(operation, E_OUTOFMEMORY, std::wstring());
+}
+
 class automation {
 public:
     // Property get or method call whose result is an object.
@@ -69,6 +80,11 @@ public:
                        argument_list arguments, com_ptr<IDispatch>* result);
     failure get_double(IDispatch* object, DISPID id, const operation_name& operation, double* result);
     failure put(IDispatch* object, DISPID id, const operation_name& operation, unique_variant value);
+    // Puts a rows x columns table of texts as one value: a 2-D SAFEARRAY of
+    // VARIANTs, lower bounds 1, each a VT_BSTR. `texts` holds the rows one
+    // after the other.
+    failure put_texts(IDispatch* object, DISPID id, const operation_name& operation, LONG rows, LONG columns,
+                      const std::vector<std::wstring>& texts);
     // Method call whose result is not used.
     failure call(IDispatch* object, DISPID id, const operation_name& operation, argument_list arguments);
 

@@ -3,6 +3,7 @@
 #include "ledgerfill.h"
 
 #include "automation.h"
+#include "batched_sheet.h"
 #include "excel_sheet.h"
 #include "messages.h"
 #include "sheet_fill.h"
@@ -102,7 +103,10 @@ failure fill_through_application(fill_objects& objects, const std::string& path,
     first_failure result;
     if (!result.note(open_first_worksheet(calls, objects, path))) {
         objects.sheet.emplace(calls, objects.worksheet.get(), objects.cells.get());
-        if (!result.note(fill_sheet(*objects.sheet, request, first_program)))
+        // Texts and frames go out a block of cells at a time, all of them
+        // before the workbook is shown and saved.
+        batched_sheet batched(*objects.sheet, calls, objects.worksheet.get());
+        if (!result.note(fill_sheet(batched, request, first_program)) && !result.note(batched.flush()))
             result.note(show_and_save(calls, objects));
     }
     if (result) {

@@ -34,6 +34,8 @@ expect 127 "scripts/wine-do" bash scripts/winerun some.exe
 expect 2 "usage: pagebinder/bench/bench.sh" bash pagebinder/bench/bench.sh --bogus
 expect 2 "usage: pagebinder/bench/bench.sh" bash pagebinder/bench/bench.sh --count
 expect 2 "usage: glyphtrace/benchmark.sh" bash glyphtrace/benchmark.sh many
+expect 2 "usage: ledgerfill/bench/table_bench.sh" bash ledgerfill/bench/table_bench.sh --bogus
+expect 2 "usage: ledgerfill/bench/table_bench.sh" bash ledgerfill/bench/table_bench.sh 5000 3 7
 # FUZZ_RUNS reaches the fuzz targets that ctest runs.
 expect 0 "Done 7 runs" env FUZZ_RUNS=7 ctest --test-dir "$native" -R '^fuzz\.name_slots_fuzz$' -V
 

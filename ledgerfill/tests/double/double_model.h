@@ -24,11 +24,26 @@
 //      that released everything live_objects is 0. The saved workbook itself
 //      is the template file: read_double_workbook(path) reads it back, so a
 //      fill that must not save leaves the template's bytes unchanged.
+//   Benchmarks: double_control("quiet") keeps no call log, writes no model
+//   file and makes Save write nothing (until the library is unloaded).
 //   Queries answer at once, without the file: double_control("starts"),
 //   ("live_objects"), ("calls"), ("saves"), ("visible").
 //
 // Texts: cells hold the UTF-16 text converted to the ANSI code page, so a test
-// compares them with utf8_to_utf8_to_ansi("...") of common/win/text.h. Geometry: a row is 15
+// compares them with utf8_to_ansi("...") of common/win/text.h, and
+// value_types the variant type each written value came as. Value2 takes one
+// text for every cell of its range, or an array of VARIANTs as the
+// application reads one: a 1-D array is one row, repeated down every row of
+// the range; a 2-D array (rows, columns) smaller than its range leaves "#N/A"
+// (type VT_ERROR) in the cells beyond it, except that a single row or column
+// is repeated instead; VT_EMPTY empties a cell.
+// Frames: `frames` logs each BorderAround, `lines` holds what each edge of
+// the grid shows, whichever call drew it; Range.Borders.Item(7 to 12) sets
+// the line style, weight, colour index or colour of the edges or inside
+// lines of a range, and an inside direction the range does not have
+// (xlInsideVertical 11 on one column, xlInsideHorizontal 12 on one row)
+// fails with 1004, "Unable to set the <property> property of the Border
+// class", as the application does. Geometry: a row is 15
 // points high and a column 48 points wide unless the workbook says otherwise;
 // Left/Top/Width/Height of a range follow from them as on a real sheet.
 // Strictness: a wrong member gives DISP_E_MEMBERNOTFOUND, a wrong kind
@@ -51,6 +66,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -58,12 +74,30 @@ constexpr const char double_workbook_signature[] = "ledgerfill double workbook";
 constexpr const char double_model_signature[] = "ledgerfill double model";
 // Made up for the double; the library finds it through the ProgID.
 constexpr const wchar_t excel_double_clsid[] = L"{6C9B2D1E-4F3A-4E8B-9C71-2A5D8E0F1B34}";
+// The double served out of process by excel_double_server.exe (benchmarks).
+constexpr const wchar_t excel_double_server_clsid[] = L"{6C9B2D1E-4F3A-4E8B-9C71-2A5D8E0F1B35}";
 
 struct double_frame {
     int first_row = 0, first_column = 0, last_row = 0, last_column = 0;
     int line_style = 0, weight = 0, color_index = 0;
     unsigned long color = 0;
 };
+
+// The look of one line of a cell's frame.
+struct double_line {
+    int line_style = 0, weight = 0, color_index = 0;
+    unsigned long color = 0;
+    bool operator==(const double_line& o) const
+    {
+        return line_style == o.line_style && weight == o.weight && color_index == o.color_index && color == o.color;
+    }
+    bool operator!=(const double_line& o) const { return !(*this == o); }
+};
+
+// One edge of the grid, shared by the two cells it lies between: ('h', row,
+// column) is the top edge of the cell (row, column), ('v', row, column) its
+// left edge.
+using double_edge = std::tuple<char, int, int>;
 
 struct double_picture {
     std::string path;
@@ -78,8 +112,10 @@ struct double_workbook {
     int rows = 1048576, columns = 16384;
     double default_row_height = 15, default_column_width = 48;
     std::map<int, double> row_heights, column_widths;
-    std::map<cell, std::string> cells;  // ANSI text
-    std::vector<double_frame> frames;   // in the order they were drawn
+    std::map<cell, std::string> cells;         // ANSI text
+    std::vector<double_frame> frames;          // BorderAround calls, in the order they were drawn
+    std::map<double_edge, double_line> lines;  // what the sheet shows, whichever call drew it
+    std::map<cell, int> value_types;           // variant type of each value the application wrote
     std::vector<double_picture> pictures;
 
     bool has(int row, int column) const { return cells.count({row, column}) != 0; }
@@ -89,6 +125,33 @@ struct double_workbook {
         return found == cells.end() ? std::string() : found->second;
     }
     std::string text() const;  // the file, signature first
+
+    // Draws a line on every edge around the cells from (first_row,
+    // first_column) to (last_row, last_column), as BorderAround does.
+    void draw_around(int first_row, int first_column, int last_row, int last_column, const double_line& line)
+    {
+        for (int c = first_column; c <= last_column; ++c) {
+            lines[{'h', first_row, c}] = line;
+            lines[{'h', last_row + 1, c}] = line;
+        }
+        for (int r = first_row; r <= last_row; ++r) {
+            lines[{'v', r, first_column}] = line;
+            lines[{'v', r, last_column + 1}] = line;
+        }
+    }
+
+    // The frame one cell shows: its top, left, bottom and right lines, an
+    // edge without a line as the default double_line.
+    std::vector<double_line> cell_frame(int row, int column) const
+    {
+        std::vector<double_line> frame;
+        for (const double_edge& edge : {double_edge{'h', row, column}, double_edge{'v', row, column},
+                                        double_edge{'h', row + 1, column}, double_edge{'v', row, column + 1}}) {
+            auto found = lines.find(edge);
+            frame.push_back(found == lines.end() ? double_line() : found->second);
+        }
+        return frame;
+    }
 };
 
 struct double_model {
@@ -159,6 +222,13 @@ inline std::string double_workbook::text() const
                std::to_string(f.last_row) + " " + std::to_string(f.last_column) + " " + std::to_string(f.line_style) +
                " " + std::to_string(f.weight) + " " + std::to_string(f.color_index) + " " + std::to_string(f.color) +
                "\n";
+    for (const auto& [edge, l] : lines)
+        out += "line " + std::string(1, std::get<0>(edge)) + " " + std::to_string(std::get<1>(edge)) + " " +
+               std::to_string(std::get<2>(edge)) + " " + std::to_string(l.line_style) + " " + std::to_string(l.weight) +
+               " " + std::to_string(l.color_index) + " " + std::to_string(l.color) + "\n";
+    for (const auto& [where, type] : value_types)
+        out += "type " + std::to_string(where.first) + " " + std::to_string(where.second) + " " + std::to_string(type) +
+               "\n";
     for (const double_picture& p : pictures)
         out += "picture " + std::to_string(p.link_to_file) + " " + std::to_string(p.save_with_document) + " " +
                double_number(p.left) + " " + double_number(p.top) + " " + double_number(p.width) + " " +
@@ -211,6 +281,16 @@ inline bool double_read_workbook_line(const std::string& line, double_workbook& 
         in >> f.first_row >> f.first_column >> f.last_row >> f.last_column >> f.line_style >> f.weight >>
             f.color_index >> f.color;
         book.frames.push_back(f);
+    } else if (key == "line") {
+        char axis = 0;
+        int row = 0, column = 0;
+        double_line l;
+        in >> axis >> row >> column >> l.line_style >> l.weight >> l.color_index >> l.color;
+        book.lines[{axis, row, column}] = l;
+    } else if (key == "type") {
+        int row = 0, column = 0, type = 0;
+        in >> row >> column >> type;
+        book.value_types[{row, column}] = type;
     } else if (key == "picture") {
         double_picture p;
         in >> p.link_to_file >> p.save_with_document >> p.left >> p.top >> p.width >> p.height;
@@ -358,19 +438,40 @@ inline bool set_registry_text(HKEY root, const std::wstring& key, const wchar_t*
     return result == ERROR_SUCCESS;
 }
 
-// True when the ProgID leads to the double rather than to anything else.
-inline bool double_registered()
+// True when the ProgID leads to the given class of the double.
+inline bool double_registered(const wchar_t* clsid = excel_double_clsid)
 {
     CLSID found, ours;
-    return SUCCEEDED(CLSIDFromProgID(L"Excel.Application", &found)) &&
-           SUCCEEDED(CLSIDFromString(excel_double_clsid, &ours)) && IsEqualCLSID(found, ours);
+    return SUCCEEDED(CLSIDFromProgID(L"Excel.Application", &found)) && SUCCEEDED(CLSIDFromString(clsid, &ours)) &&
+           IsEqualCLSID(found, ours);
 }
 
-inline void unregister_excel_double(HKEY root)
+inline void unregister_excel_double(HKEY root, const wchar_t* clsid = excel_double_clsid)
 {
     std::wstring base = root == HKEY_CURRENT_USER ? L"Software\\Classes\\" : L"";
     RegDeleteTreeW(root, (base + L"Excel.Application").c_str());
-    RegDeleteTreeW(root, (base + L"CLSID\\" + excel_double_clsid).c_str());
+    RegDeleteTreeW(root, (base + L"CLSID\\" + clsid).c_str());
+}
+
+// Registers a class of the double as "Excel.Application": its server key
+// ("InprocServer32" or "LocalServer32") names `server`.
+inline HKEY register_double_class(const wchar_t* clsid_text, const wchar_t* server_key, const std::wstring& server)
+{
+    const std::wstring clsid = clsid_text;
+    const bool in_process = std::wstring(server_key) == L"InprocServer32";
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_CLASSES_ROOT}) {
+        std::wstring base = root == HKEY_CURRENT_USER ? L"Software\\Classes\\" : L"";
+        std::wstring key = base + L"CLSID\\" + clsid + L"\\" + server_key;
+        bool written =
+            set_registry_text(root, base + L"Excel.Application\\CLSID", nullptr, clsid) &&
+            set_registry_text(root, base + L"CLSID\\" + clsid + L"\\ProgID", nullptr, L"Excel.Application") &&
+            set_registry_text(root, key, nullptr, server) &&
+            (!in_process || set_registry_text(root, key, L"ThreadingModel", L"Apartment"));
+        if (written && double_registered(clsid_text))
+            return root;
+        unregister_excel_double(root, clsid_text);
+    }
+    return nullptr;
 }
 
 // Registers the double for this user; where the registry has no per-user
@@ -378,19 +479,16 @@ inline void unregister_excel_double(HKEY root)
 // written to, for unregister_excel_double, or null on failure.
 inline HKEY register_excel_double()
 {
-    std::wstring clsid = excel_double_clsid;
-    const std::wstring dll = ansi_to_wide(excel_double_path());
-    for (HKEY root : {HKEY_CURRENT_USER, HKEY_CLASSES_ROOT}) {
-        std::wstring base = root == HKEY_CURRENT_USER ? L"Software\\Classes\\" : L"";
-        std::wstring server = base + L"CLSID\\" + clsid + L"\\InprocServer32";
-        bool written =
-            set_registry_text(root, base + L"Excel.Application\\CLSID", nullptr, clsid) &&
-            set_registry_text(root, base + L"CLSID\\" + clsid + L"\\ProgID", nullptr, L"Excel.Application") &&
-            set_registry_text(root, server, nullptr, dll) &&
-            set_registry_text(root, server, L"ThreadingModel", L"Apartment");
-        if (written && double_registered())
-            return root;
-        unregister_excel_double(root);
-    }
-    return nullptr;
+    return register_double_class(excel_double_clsid, L"InprocServer32", ansi_to_wide(excel_double_path()));
+}
+
+inline std::string excel_double_server_path() { return excel_double_dir() + "\\excel_double_server.exe"; }
+// Where the running server writes its process id.
+inline std::string excel_double_server_pid_path() { return excel_double_dir() + "\\excel_double_server.pid"; }
+
+// Registers excel_double_server.exe as the local server of
+// "Excel.Application": every call is then a round trip to another process.
+inline HKEY register_excel_double_server()
+{
+    return register_double_class(excel_double_server_clsid, L"LocalServer32", ansi_to_wide(excel_double_server_path()));
 }

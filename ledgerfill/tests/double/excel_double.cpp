@@ -26,14 +26,20 @@ struct double_state {
     bool workbook_open = false;
     int fail_at_call = 0;
     bool refuse_start = false;
+    bool quiet = false;  // benchmarks: no call log, no model file, Save writes nothing
     std::string model_path;
 };
 
 double_state state;
 LONG server_locks = 0;
 
+void draw_pending_lines();
+
 void write_model()
 {
+    if (state.quiet)
+        return;
+    draw_pending_lines();
     std::string path = state.model_path.empty() ? double_model_path() : state.model_path;
     write_file(path, double_model_text(state.model));
 }
@@ -90,7 +96,7 @@ bool parse_reference(const std::string& text, int* row, int* column)
 
 // ---- objects ---------------------------------------------------------------
 
-enum class kind { application, workbooks, workbook, worksheets, worksheet, range, shapes, shape };
+enum class kind { application, workbooks, workbook, worksheets, worksheet, range, shapes, shape, borders, border };
 
 const char* kind_name(kind k)
 {
@@ -103,14 +109,18 @@ const char* kind_name(kind k)
     case kind::range: return "Range";
     case kind::shapes: return "Shapes";
     case kind::shape: return "Shape";
+    case kind::borders: return "Borders";
+    case kind::border: return "Border";
     }
     return "?";
 }
 
 enum class access { get, put, call };
 
-// Argument kinds: a variant type, or an optional argument left out.
+// Argument kinds: a variant type, an optional argument left out, or a value
+// the member checks itself.
 constexpr VARTYPE omitted = 0xFFFF;
+constexpr VARTYPE any_value = 0xFFFE;
 
 struct member_signature {
     kind object;
@@ -139,7 +149,13 @@ const std::vector<member_signature>& members()
         {kind::worksheet, 0xC5, "Range", access::get, {VT_BSTR, VT_BSTR}},
         {kind::worksheet, 0x561, "Shapes", access::get, {}},
         {kind::range, 0xAA, "Item", access::get, {VT_I4, VT_I4}},
-        {kind::range, 0x56C, "Value2", access::put, {VT_BSTR}},
+        {kind::range, 0x56C, "Value2", access::put, {any_value}},
+        {kind::range, 0x1B3, "Borders", access::get, {}},
+        {kind::borders, 0xAA, "Item", access::get, {VT_I4}},
+        {kind::border, 0x77, "LineStyle", access::put, {VT_I4}},
+        {kind::border, 0x78, "Weight", access::put, {VT_I4}},
+        {kind::border, 0x61, "ColorIndex", access::put, {VT_I4}},
+        {kind::border, 0x63, "Color", access::put, {VT_UI4}},
         {kind::range, 0x42B, "BorderAround", access::call, {VT_I2, VT_I4, VT_I4, VT_UI4}},
         {kind::range, 0x7B, "Height", access::get, {}},
         {kind::range, 0x7A, "Width", access::get, {}},
@@ -162,6 +178,174 @@ HRESULT raise(EXCEPINFO* exception, const std::wstring& description)
         exception->scode = DISP_E_EXCEPTION;
     }
     return DISP_E_EXCEPTION;
+}
+
+// ---- values and lines ------------------------------------------------------
+
+constexpr int largest_drawn_range = 4000000;  // cells; the double refuses more
+
+// One value into one cell, as the application stores it: a text, nothing for
+// VT_EMPTY or an empty text, anything else converted to its text.
+HRESULT store_value(double_workbook& book, int row, int column, const VARIANT& value)
+{
+    const double_workbook::cell where{row, column};
+    std::string text;
+    if (value.vt == VT_BSTR) {
+        text = bstr_ansi(value.bstrVal);
+    } else if (value.vt != VT_EMPTY) {
+        VARIANT converted;
+        VariantInit(&converted);
+        if (FAILED(VariantChangeTypeEx(&converted, const_cast<VARIANT*>(&value), LOCALE_INVARIANT, 0, VT_BSTR)))
+            return DISP_E_TYPEMISMATCH;
+        text = bstr_ansi(converted.bstrVal);
+        VariantClear(&converted);
+    }
+    if (text.empty()) {
+        book.cells.erase(where);
+        book.value_types.erase(where);
+    } else {
+        book.cells[where] = text;
+        book.value_types[where] = value.vt;
+    }
+    return S_OK;
+}
+
+void store_not_available(double_workbook& book, int row, int column)
+{
+    book.cells[{row, column}] = "#N/A";
+    book.value_types[{row, column}] = VT_ERROR;
+}
+
+// Value2 of a range set from an array of VARIANTs. A 1-D array is one row.
+// A single row or column of values is repeated over the range; beyond a
+// larger array's rows or columns the cells get #N/A.
+HRESULT store_array(double_workbook& book, const cell_box& box, SAFEARRAY* array)
+{
+    const UINT dimensions = array ? SafeArrayGetDim(array) : 0;
+    if (dimensions != 1 && dimensions != 2)
+        return DISP_E_TYPEMISMATCH;
+    LONG lower[2] = {0, 0}, upper[2] = {0, 0};
+    for (UINT d = 0; d < dimensions; ++d) {
+        SafeArrayGetLBound(array, d + 1, &lower[d]);
+        SafeArrayGetUBound(array, d + 1, &upper[d]);
+    }
+    const long long rows = dimensions == 1 ? 1 : upper[0] - lower[0] + 1;
+    const long long columns = dimensions == 1 ? upper[0] - lower[0] + 1 : upper[1] - lower[1] + 1;
+    const long long range_rows = static_cast<long long>(box.last_row) - box.first_row + 1;
+    const long long range_columns = static_cast<long long>(box.last_column) - box.first_column + 1;
+    if (range_rows * range_columns > largest_drawn_range)
+        return E_OUTOFMEMORY;
+    if (FAILED(SafeArrayLock(array)))
+        return DISP_E_TYPEMISMATCH;
+    HRESULT hr = S_OK;
+    for (long long r = 0; r < range_rows && SUCCEEDED(hr); ++r) {
+        for (long long c = 0; c < range_columns && SUCCEEDED(hr); ++c) {
+            const int row = static_cast<int>(box.first_row + r), column = static_cast<int>(box.first_column + c);
+            const long long ar = rows == 1 ? 0 : r, ac = columns == 1 ? 0 : c;
+            if (ar >= rows || ac >= columns) {
+                store_not_available(book, row, column);
+                continue;
+            }
+            LONG index[2];
+            if (dimensions == 1) {
+                index[0] = static_cast<LONG>(lower[0] + ac);
+            } else {
+                index[0] = static_cast<LONG>(lower[0] + ar);
+                index[1] = static_cast<LONG>(lower[1] + ac);
+            }
+            void* element = nullptr;
+            hr = SafeArrayPtrOfIndex(array, index, &element);
+            if (SUCCEEDED(hr))
+                hr = store_value(book, row, column, *static_cast<VARIANT*>(element));
+        }
+    }
+    SafeArrayUnlock(array);
+    return hr;
+}
+
+// Border indexes of Borders.Item.
+constexpr int edge_left = 7, edge_top = 8, edge_bottom = 9, edge_right = 10, inside_vertical = 11,
+              inside_horizontal = 12;
+
+// The edges of the grid a border of a range stands for.
+std::vector<double_edge> border_edges(const cell_box& box, int index)
+{
+    std::vector<double_edge> edges;
+    for (int r = box.first_row; r <= box.last_row; ++r) {
+        if (index == edge_left)
+            edges.emplace_back('v', r, box.first_column);
+        if (index == edge_right)
+            edges.emplace_back('v', r, box.last_column + 1);
+        if (index == inside_vertical)
+            for (int c = box.first_column + 1; c <= box.last_column; ++c)
+                edges.emplace_back('v', r, c);
+    }
+    for (int c = box.first_column; c <= box.last_column; ++c) {
+        if (index == edge_top)
+            edges.emplace_back('h', box.first_row, c);
+        if (index == edge_bottom)
+            edges.emplace_back('h', box.last_row + 1, c);
+        if (index == inside_horizontal)
+            for (int r = box.first_row + 1; r <= box.last_row; ++r)
+                edges.emplace_back('h', r, c);
+    }
+    return edges;
+}
+
+// One property of a line set on each edge: an edge without a line gets a
+// continuous thin automatic one first; line style xlNone (-4142) removes it.
+void set_line_property(double_workbook& book, const std::vector<double_edge>& edges, const std::string& property,
+                       const VARIANT& value)
+{
+    constexpr int line_none = -4142, thin = 2, automatic = -4105;
+    for (const double_edge& edge : edges) {
+        if (property == "LineStyle" && value.lVal == line_none) {
+            book.lines.erase(edge);
+            continue;
+        }
+        auto found = book.lines.find(edge);
+        if (found == book.lines.end())
+            found = book.lines.emplace(edge, double_line{1, thin, automatic, 0}).first;
+        double_line& line = found->second;
+        if (property == "LineStyle")
+            line.line_style = value.lVal;
+        else if (property == "Weight")
+            line.weight = value.lVal;
+        else if (property == "ColorIndex")
+            line.color_index = value.lVal;
+        else
+            line.color = value.ulVal;
+    }
+}
+
+// Lines are drawn into the model when it is read (model file, Save), in the
+// order they were asked for: a call costs the same whatever its range.
+struct line_call {
+    cell_box box;
+    int index;  // Borders.Item index; 0 for BorderAround
+    std::string property;
+    VARIANT value;  // VT_I4 or VT_UI4: nothing to free
+    double_line around;
+};
+std::vector<line_call> pending_lines;
+
+void draw_pending_lines()
+{
+    double_workbook& book = state.model.workbook;
+    for (const line_call& call : pending_lines) {
+        if (call.index == 0)
+            book.draw_around(call.box.first_row, call.box.first_column, call.box.last_row, call.box.last_column,
+                             call.around);
+        else
+            set_line_property(book, border_edges(call.box, call.index), call.property, call.value);
+    }
+    pending_lines.clear();
+}
+
+long long box_cells(const cell_box& box)
+{
+    return (static_cast<long long>(box.last_row) - box.first_row + 1) *
+           (static_cast<long long>(box.last_column) - box.first_column + 1);
 }
 
 class double_object : public IDispatch {
@@ -227,6 +411,7 @@ private:
 
     kind kind_;
     cell_box box_;
+    int border_index_ = 0;  // of a Border: xlEdgeLeft 7 ... xlInsideHorizontal 12
     ULONG references_ = 1;
 };
 
@@ -238,8 +423,9 @@ HRESULT double_object::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
     for (const member_signature& m : members())
         if (m.object == kind_ && m.id == id)
             signature = &m;
-    state.model.call_log.push_back(std::string(kind_name(kind_)) + "." +
-                                   (signature ? signature->name : ("#" + std::to_string(id)).c_str()));
+    if (!state.quiet)
+        state.model.call_log.push_back(std::string(kind_name(kind_)) + "." +
+                                       (signature ? signature->name : ("#" + std::to_string(id)).c_str()));
     if (call == state.fail_at_call) {
         state.model.failed_call = call;
         return raise(exception, L"injected fault at call " + std::to_wstring(call));
@@ -273,8 +459,9 @@ HRESULT double_object::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
         UINT slot = parameters->cArgs - 1 - i;
         VARIANT* argument = &parameters->rgvarg[slot];
         VARTYPE wanted = signature->arguments[i];
-        bool right = wanted == omitted ? argument->vt == VT_ERROR && argument->scode == DISP_E_PARAMNOTFOUND
-                                       : argument->vt == wanted;
+        bool right = wanted == omitted     ? argument->vt == VT_ERROR && argument->scode == DISP_E_PARAMNOTFOUND
+                     : wanted == any_value ? argument->vt == VT_BSTR || argument->vt == (VT_ARRAY | VT_VARIANT)
+                                           : argument->vt == wanted;
         if (!right) {
             if (bad_argument)
                 *bad_argument = slot;
@@ -317,6 +504,7 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
             return raise(exception, L"Excel cannot open the file '" + ansi_to_wide(path) +
                                         L"' because the file format or file extension is not valid.");
         book = loaded;
+        pending_lines.clear();
         state.workbook_open = true;
         m.saved = true;
         hand_out(result, new double_object(kind::workbook));
@@ -325,7 +513,11 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
     case kind::workbook:
         if (name == "Worksheets") {
             hand_out(result, new double_object(kind::worksheets));
+        } else if (name == "Save" && state.quiet) {
+            ++m.saves;
+            m.saved = true;
         } else if (name == "Save") {
+            draw_pending_lines();
             std::string text = book.text();
             FILE* f = std::fopen(m.opened_path.c_str(), "wb");
             if (!f)
@@ -370,15 +562,14 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
             int r = static_cast<int>(row), c = static_cast<int>(column);
             hand_out(result, new double_object(kind::range, {r, c, r, c}));
         } else if (name == "Value2") {
-            std::string text = bstr_ansi(a[0]->bstrVal);
-            for (int r = box_.first_row; r <= box_.last_row && r - box_.first_row < 1000; ++r)
-                for (int c = box_.first_column; c <= box_.last_column && c - box_.first_column < 100; ++c) {
-                    if (text.empty())
-                        book.cells.erase({r, c});
-                    else
-                        book.cells[{r, c}] = text;
-                }
             m.saved = false;
+            if (a[0]->vt != VT_BSTR)
+                return store_array(book, box_, a[0]->parray);
+            for (int r = box_.first_row; r <= box_.last_row && r - box_.first_row < 1000; ++r)
+                for (int c = box_.first_column; c <= box_.last_column && c - box_.first_column < 100; ++c)
+                    store_value(book, r, c, *a[0]);
+        } else if (name == "Borders") {
+            hand_out(result, new double_object(kind::borders, box_));
         } else if (name == "BorderAround") {
             double_frame f;
             f.first_row = box_.first_row;
@@ -389,7 +580,10 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
             f.weight = a[1]->lVal;
             f.color_index = a[2]->lVal;
             f.color = a[3]->ulVal;
+            if (box_cells(box_) > largest_drawn_range)
+                return raise(exception, L"The double draws no frames on ranges this large");
             book.frames.push_back(f);
+            pending_lines.push_back({box_, 0, {}, {}, {f.line_style, f.weight, f.color_index, f.color}});
             m.saved = false;
             if (result) {
                 result->vt = VT_BOOL;
@@ -425,6 +619,26 @@ HRESULT double_object::perform(const member_signature& signature, const std::vec
         book.pictures.push_back(p);
         m.saved = false;
         hand_out(result, new double_object(kind::shape));
+        return S_OK;
+    }
+    case kind::borders: {  // Item
+        const LONG index = a[0]->lVal;
+        if (index < edge_left || index > inside_horizontal)
+            return raise(exception, L"Unable to get the Item property of the Borders class");
+        double_object* border = new double_object(kind::border, box_);
+        border->border_index_ = index;
+        hand_out(result, border);
+        return S_OK;
+    }
+    case kind::border: {  // LineStyle, Weight, ColorIndex, Color
+        const bool missing = (border_index_ == inside_vertical && box_.first_column == box_.last_column) ||
+                             (border_index_ == inside_horizontal && box_.first_row == box_.last_row);
+        if (missing)
+            return raise(exception, L"Unable to set the " + ansi_to_wide(name) + L" property of the Border class");
+        if (box_cells(box_) > largest_drawn_range)
+            return raise(exception, L"The double draws no lines on ranges this large");
+        pending_lines.push_back({box_, border_index_, name, *a[0], {}});
+        m.saved = false;
         return S_OK;
     }
     case kind::shape: break;
@@ -499,8 +713,11 @@ extern "C" int double_control(const char* command)
     if (word == "reset") {
         std::string path = state.model_path;
         int live = state.model.live_objects;
+        const bool quiet = state.quiet;
         state = double_state();
+        pending_lines.clear();
         state.model_path = path;
+        state.quiet = quiet;
         state.model.live_objects = live;  // objects still held stay counted
         std::remove((path.empty() ? double_model_path() : path).c_str());
         return 0;
@@ -511,6 +728,10 @@ extern "C" int double_control(const char* command)
     }
     if (word == "fail_call") {
         state.fail_at_call = std::atoi(rest.c_str());
+        return 0;
+    }
+    if (word == "quiet") {
+        state.quiet = true;
         return 0;
     }
     if (word == "refuse_start") {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <oleauto.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -205,6 +206,167 @@ TEST(SpreadsheetDouble, RangeGeometryFollowsRowHeightsAndColumnWidths)
         EXPECT_DOUBLE_EQ(c.width, number(range.p, 0x7A));
         EXPECT_DOUBLE_EQ(c.height, number(range.p, 0x7B));
     }
+}
+
+// A SAFEARRAY of VARIANTs with lower bounds 1: `rows` 0 for a 1-D array.
+// Texts are read row after row; "" stands for VT_EMPTY.
+VARIANT value_array(LONG rows, LONG columns, const std::vector<const wchar_t*>& texts)
+{
+    SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(rows ? rows : columns), 1}, {static_cast<ULONG>(columns), 1}};
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ARRAY | VT_VARIANT;
+    v.parray = SafeArrayCreate(VT_VARIANT, rows ? 2 : 1, bounds);
+    for (LONG i = 0; i < static_cast<LONG>(texts.size()); ++i) {
+        LONG index[2] = {rows ? i / columns + 1 : i + 1, i % columns + 1};
+        VARIANT element = texts[i][0] ? text(texts[i]) : typed(VT_EMPTY, 0);
+        EXPECT_EQ(S_OK, SafeArrayPutElement(v.parray, index, &element));
+        VariantClear(&element);
+    }
+    return v;
+}
+
+// The application's answers to arrays that the library must never rely on:
+// a 1-D array is one row repeated down, a single row or column is repeated,
+// a larger array's missing cells get #N/A.
+TEST(SpreadsheetDouble, ArraysFillARangeAsTheApplicationReadsThem)
+{
+    const struct {
+        const char* name;
+        const wchar_t* last;  // the range is B2 to here
+        LONG rows, columns;   // rows 0: a 1-D array
+        std::vector<const wchar_t*> values;
+        std::vector<std::string> cells;  // B2 to D4, row after row; "." when empty
+        int na_cells;
+    } cases[] = {
+        {"2-D array of the range's size",
+         L"C3",
+         2,
+         2,
+         {L"a", L"b", L"c", L""},
+         {"a", "b", ".", "c", ".", ".", ".", ".", "."},
+         0},
+        {"1-D array: one row, repeated down",
+         L"C4",
+         0,
+         2,
+         {L"a", L"b"},
+         {"a", "b", ".", "a", "b", ".", "a", "b", "."},
+         0},
+        {"2-D array smaller than its range",
+         L"D4",
+         2,
+         2,
+         {L"a", L"b", L"c", L"d"},
+         {"a", "b", "#N/A", "c", "d", "#N/A", "#N/A", "#N/A", "#N/A"},
+         5},
+        {"single row, repeated down",
+         L"D3",
+         1,
+         2,
+         {L"a", L"b"},
+         {"a", "b", "#N/A", "a", "b", "#N/A", ".", ".", "."},
+         2},
+        {"single column, repeated across", L"D3", 2, 1, {L"a", L"b"}, {"a", "a", "a", "b", "b", "b", ".", ".", "."}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        double_control("reset");
+        double_workbook book;
+        book.cells[{3, 3}] = "template";  // emptied by VT_EMPTY where the array reaches it
+        {
+            opened_sheet sheet(book);
+            dispatch_ref range = get_object(sheet.worksheet.p, 0xC5, {text(L"B2"), text(c.last)});
+            ASSERT_NE(nullptr, range.p);
+            std::vector<VARIANT> value = {value_array(c.rows, c.columns, c.values)};
+            EXPECT_EQ(S_OK, invoke(range.p, 0x56C, DISPATCH_PROPERTYPUT, value, nullptr, true));
+            VariantClear(&value[0]);
+        }
+        const double_workbook filled = read_double_model().workbook;
+        std::vector<std::string> cells;
+        int na_cells = 0;
+        for (int row = 2; row <= 4; ++row)
+            for (int column = 2; column <= 4; ++column) {
+                cells.push_back(filled.has(row, column) ? filled.at(row, column) : ".");
+                auto type = filled.value_types.find({row, column});
+                if (type != filled.value_types.end())
+                    na_cells += type->second == VT_ERROR;
+            }
+        if (c.cells[4] == ".") {
+            EXPECT_EQ(0u, filled.value_types.count({3, 3}));
+        }
+        EXPECT_EQ(c.cells, cells);
+        EXPECT_EQ(c.na_cells, na_cells);
+    }
+}
+
+// An inside border the range does not have fails as in the application;
+// where it has them, BorderAround and both inside borders frame every cell.
+TEST(SpreadsheetDouble, InsideBordersOnlyWhereTheRangeHasThem)
+{
+    double_control("reset");
+    {
+        opened_sheet sheet{double_workbook()};
+        const struct {
+            const wchar_t* last;  // from B2
+            LONG direction;
+            DISPID property;
+            const wchar_t* description;  // null: it succeeds
+        } cases[] = {
+            {L"D2", 12, 0x77, L"Unable to set the LineStyle property of the Border class"},
+            {L"B4", 11, 0x78, L"Unable to set the Weight property of the Border class"},
+            {L"D2", 11, 0x77, nullptr},
+            {L"B4", 12, 0x63, nullptr},
+        };
+        for (const auto& c : cases) {
+            dispatch_ref range = get_object(sheet.worksheet.p, 0xC5, {text(L"B2"), text(c.last)});
+            dispatch_ref borders = get_object(range.p, 0x1B3);
+            dispatch_ref border = get_object(borders.p, 0xAA, {typed(VT_I4, c.direction)});
+            ASSERT_NE(nullptr, border.p);
+            VARIANT value = typed(c.property == 0x63 ? VT_UI4 : VT_I4, 1);
+            DISPID put = DISPID_PROPERTYPUT;
+            DISPPARAMS parameters = {&value, &put, 1, 1};
+            EXCEPINFO exception = {};
+            HRESULT hr = border.p->Invoke(c.property, IID_NULL, 0, DISPATCH_PROPERTYPUT, &parameters, nullptr,
+                                          &exception, nullptr);
+            if (c.description) {
+                EXPECT_EQ(DISP_E_EXCEPTION, hr);
+                EXPECT_EQ(1004, exception.wCode);
+                EXPECT_EQ(std::wstring(c.description), exception.bstrDescription ? exception.bstrDescription : L"");
+            } else {
+                EXPECT_EQ(S_OK, hr);
+            }
+            SysFreeString(exception.bstrSource);
+            SysFreeString(exception.bstrDescription);
+            SysFreeString(exception.bstrHelpFile);
+        }
+        // A 2 x 2 block: the frame around, then each inside direction set whole.
+        dispatch_ref block = get_object(sheet.worksheet.p, 0xC5, {text(L"F2"), text(L"G3")});
+        VARIANT ignored;
+        VariantInit(&ignored);
+        EXPECT_EQ(S_OK, invoke(block.p, 0x42B, DISPATCH_METHOD,
+                               {typed(VT_I2, 1), typed(VT_I4, -4138), typed(VT_I4, 1), typed(VT_UI4, 0)}, &ignored));
+        VariantClear(&ignored);
+        dispatch_ref borders = get_object(block.p, 0x1B3);
+        for (LONG direction : {11, 12}) {
+            dispatch_ref border = get_object(borders.p, 0xAA, {typed(VT_I4, direction)});
+            EXPECT_EQ(S_OK, invoke(border.p, 0x77, DISPATCH_PROPERTYPUT, {typed(VT_I4, 1)}, nullptr, true));
+            EXPECT_EQ(S_OK, invoke(border.p, 0x78, DISPATCH_PROPERTYPUT, {typed(VT_I4, -4138)}, nullptr, true));
+            EXPECT_EQ(S_OK, invoke(border.p, 0x61, DISPATCH_PROPERTYPUT, {typed(VT_I4, 1)}, nullptr, true));
+            EXPECT_EQ(S_OK, invoke(border.p, 0x63, DISPATCH_PROPERTYPUT, {typed(VT_UI4, 0)}, nullptr, true));
+        }
+    }
+    const double_workbook framed = read_double_model().workbook;
+    const double_line medium{1, -4138, 1, 0}, thin_auto{1, 2, -4105, 1};
+    for (int row = 2; row <= 3; ++row)
+        for (int column = 6; column <= 7; ++column)
+            EXPECT_EQ(std::vector<double_line>(4, medium), framed.cell_frame(row, column)) << row << "," << column;
+    // The inside lines set on their own: a new line is thin and automatic
+    // until its properties are set.
+    EXPECT_EQ(std::vector<double_line>({double_line(), double_line(), thin_auto, double_line{1, 2, -4105, 0}}),
+              framed.cell_frame(2, 2));
+    EXPECT_EQ(thin_auto, framed.cell_frame(3, 2)[0]);  // one edge, shared by the cells on either side
+    EXPECT_EQ(std::vector<double_line>({double_line(), double_line(), double_line(), medium}), framed.cell_frame(2, 5));
 }
 
 }  // namespace

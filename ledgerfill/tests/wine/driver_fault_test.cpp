@@ -93,6 +93,12 @@ TEST(ExcelFile2010, FaultAtAnyCallEndsTheFillCleanly)
     const int save_call = static_cast<int>(save - clean.call_log.begin()) + 1;
     const int calls = clean.calls;
     ASSERT_EQ(static_cast<int>(clean.call_log.size()), calls);
+    // The sweep reaches every kind of call the fill makes: texts of a block
+    // in one put, a block's frame with its inside lines, single cells.
+    for (const char* made : {"Range.Item", "Range.Value2", "Worksheet.Range", "Range.BorderAround", "Range.Borders",
+                             "Borders.Item", "Border.LineStyle", "Border.Weight", "Border.ColorIndex", "Border.Color",
+                             "Range.Height", "Shapes.AddPicture"})
+        EXPECT_NE(clean.call_log.end(), std::find(clean.call_log.begin(), clean.call_log.end(), made)) << made;
 
     for (int k = 1; k <= calls; ++k) {
         SCOPED_TRACE("fault at call " + std::to_string(k) + ", " + clean.call_log[k - 1]);
@@ -134,11 +140,23 @@ TEST(ExcelFile2010, FailureMessageNamesTheOperation)
         const char* operation;
     } cases[] = {
         {"Worksheets.Item", 1, "Worksheets.Item(1)"},
-        {"Range.Item", 1, "Cells.Item(1, 2)"},
-        {"Range.Value2", 5, "Cells.Item(11, 1).Value2"},
-        {"Worksheet.Range", 1, "Range($A$11, $A$11)"},
-        {"Range.BorderAround", 3, "Range($C$11, $C$11).BorderAround"},
-        {"Worksheet.Range", 11, "Range(B30, D34)"},
+        // Texts: the header's column B in one put, the group name alone, then
+        // the program rows in blocks split at code r's column.
+        {"Worksheet.Range", 1, "Range($B$1, $B$3)"},
+        {"Range.Value2", 1, "Range($B$1, $B$3).Value2"},
+        {"Range.Item", 1, "Cells.Item(10, 1)"},
+        {"Range.Value2", 2, "Cells.Item(10, 1).Value2"},
+        {"Range.Value2", 4, "Range($D$11, $D$12).Value2"},
+        // Frames: the program rows as one block, the totals row cell by cell.
+        {"Range.BorderAround", 1, "Range($A$11, $D$12).BorderAround"},
+        {"Range.Borders", 1, "Range($A$11, $D$12).Borders"},
+        {"Borders.Item", 1, "Range($A$11, $D$12).Borders.Item(11)"},
+        {"Border.Weight", 1, "Range($A$11, $D$12).Borders.Item(11).Weight"},
+        {"Borders.Item", 2, "Range($A$11, $D$12).Borders.Item(12)"},
+        {"Border.LineStyle", 2, "Range($A$11, $D$12).Borders.Item(12).LineStyle"},
+        {"Border.Color", 2, "Range($A$11, $D$12).Borders.Item(12).Color"},
+        {"Range.BorderAround", 3, "Range($D$13, $D$13).BorderAround"},
+        {"Worksheet.Range", 8, "Range(B30, D34)"},
         {"Range.Width", 1, "Range(B30, D34).Width"},
         {"Range.Top", 1, "Range(B30, D34).Top"},
         {"Shapes.AddPicture", 1, "Shapes.AddPicture"},

@@ -1,5 +1,5 @@
 // The program table end to end: excel_file_2010 of the real DLL fills the
-// spreadsheet double, whose model must hold, cell by cell and frame by frame,
+// spreadsheet double, whose model must hold, cell by cell and line by line,
 // what the table run writes into a recording sheet, and nothing more.
 #include "driver_test_support.h"
 
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,23 +45,30 @@ void fill_and_compare(const table_job& job, const double_workbook& book, double_
     ASSERT_TRUE(model->found);
 
     EXPECT_EQ(expected.cells, model->workbook.cells);
-    ASSERT_EQ(expected.frames.size(), model->workbook.frames.size());
-    for (size_t i = 0; i < expected.frames.size(); ++i) {
-        const auto where = recording_sheet::parse_reference(expected.frames[i].first);
-        const double_frame& got = model->workbook.frames[i];
-        EXPECT_EQ(expected.frames[i].first, expected.frames[i].last);
-        EXPECT_EQ(where.first, got.first_row) << "frame " << i << " " << expected.frames[i].first;
-        EXPECT_EQ(where.second, got.first_column) << "frame " << i << " " << expected.frames[i].first;
-        EXPECT_EQ(where.first, got.last_row) << "frame " << i;
-        EXPECT_EQ(where.second, got.last_column) << "frame " << i;
-        EXPECT_EQ(1, got.line_style);
-        EXPECT_EQ(frame_weight(job.request->border_weight), got.weight);
-        EXPECT_EQ(1, got.color_index);
-        EXPECT_EQ(0u, got.color);
+    // Every text the run wrote arrived as a text, and nothing else was written.
+    std::map<double_workbook::cell, int> written;
+    for (const std::string& line : expected.log) {
+        int row = 0, column = 0, offset = 0;
+        if (std::sscanf(line.c_str(), "write %d,%d %n", &row, &column, &offset) == 2 && line.size() > size_t(offset))
+            written[{row, column}] = VT_BSTR;
     }
-    // Opening, showing and saving take nine calls; each cell text two (Item,
-    // Value2) and each frame two (Range, BorderAround), and no more.
-    EXPECT_EQ(9 + 2 * expected.writes + 2 * static_cast<int>(expected.frames.size()), model->calls);
+    EXPECT_EQ(written, model->workbook.value_types);
+    // Each cell shows the lines it shows when framed one by one, and no
+    // other edge of the sheet has a line.
+    double_workbook one_by_one;
+    const double_line line{1, frame_weight(job.request->border_weight), 1, 0};
+    for (const auto& frame : expected.frames) {
+        const auto where = recording_sheet::parse_reference(frame.first);
+        ASSERT_EQ(frame.first, frame.last);
+        one_by_one.draw_around(where.first, where.second, where.first, where.second, line);
+    }
+    EXPECT_EQ(one_by_one.lines.size(), model->workbook.lines.size());
+    for (const auto& [edge, drawn] : one_by_one.lines) {
+        auto found = model->workbook.lines.find(edge);
+        ASSERT_NE(model->workbook.lines.end(), found)
+            << "no line at " << std::get<0>(edge) << " " << std::get<1>(edge) << "," << std::get<2>(edge);
+        EXPECT_EQ(drawn, found->second);
+    }
     EXPECT_EQ(0, model->live_objects);
     EXPECT_EQ(1, model->saves);
 }
@@ -117,10 +125,35 @@ TEST(ProgramTableFill, ThirtyCodesReachColumnAD)
     EXPECT_EQ(utf8_to_ansi("总计:"), sheet.at(14, 12));
     EXPECT_EQ("73", sheet.at(14, 13));
     EXPECT_EQ("-", sheet.at(11, 30));  // code 4 with an empty text
-    bool column_ad_framed = false;
-    for (const double_frame& f : sheet.frames)
-        column_ad_framed = column_ad_framed || (f.first_row == 11 && f.first_column == 30);
-    EXPECT_TRUE(column_ad_framed);
+    // A few round trips per block of cells: one by one, the 276 framed cells
+    // and 280 texts took 1,121.
+    EXPECT_LT(model.calls, 150);
+    const double_line medium{1, -4138, 1, 0};
+    EXPECT_EQ(std::vector<double_line>(4, medium), sheet.cell_frame(11, 30));
+}
+
+// Blocks of one row or one column, which the application reads differently
+// from the rest (a 1-D array, a repeated row or column, no inside border in
+// one direction): the sheet still comes out as written cell by cell.
+TEST(ProgramTableFill, BlocksOfOneRowOrOneColumn)
+{
+    const struct {
+        const char* name;
+        const char* codes;
+        std::vector<planned_program> plan;
+    } cases[] = {
+        {"one column of times", "l", machining_plan},
+        {"a program per group: rows of one", "abcdl", {{"A", 1}, {"B", 2}, {"C", missing}}},
+        {"one program, one code", "a", {{"A", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double_workbook book = template_book(19);
+        const std::string path = write_template("table_fill_shapes", book);
+        table_job job(path, c.codes, 0, c.plan);
+        double_model model;
+        fill_and_compare(job, book, &model);
+    }
 }
 
 }  // namespace

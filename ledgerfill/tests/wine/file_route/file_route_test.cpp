@@ -254,13 +254,18 @@ TEST(FileRoute, GivesWhatTheApplicationRouteGives)
     ASSERT_TRUE(model.found);
 
     EXPECT_EQ(model.workbook.cells, file_sheet.cells);
-    std::map<std::pair<int, int>, std::string> double_frames;
-    for (const double_frame& f : model.workbook.frames) {
-        ASSERT_EQ(f.first_row, f.last_row);
-        ASSERT_EQ(f.first_column, f.last_column);
-        double_frames[{f.first_row, f.first_column}] = style_of(f.weight);
+    // Every edge of the grid shows the same line: the file's framed cells
+    // drawn around one by one, against the lines the double shows.
+    std::map<double_edge, std::string> file_lines, double_lines;
+    for (const auto& [cell, style] : file_sheet.frames) {
+        const auto [row, column] = cell;
+        for (const double_edge& edge : {double_edge{'h', row, column}, double_edge{'h', row + 1, column},
+                                        double_edge{'v', row, column}, double_edge{'v', row, column + 1}})
+            file_lines[edge] = style;
     }
-    EXPECT_EQ(double_frames, file_sheet.frames);
+    for (const auto& [edge, line] : model.workbook.lines)
+        double_lines[edge] = style_of(line.weight);
+    EXPECT_EQ(double_lines, file_lines);
     ASSERT_EQ(1u, model.workbook.pictures.size());
     ASSERT_EQ(2u, file_sheet.pictures.size());
     const double_picture& expected = model.workbook.pictures[0];
