@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 std::string test_program_dir()
 {
@@ -65,6 +66,21 @@ static void remove_tree(const std::string& dir)
         FindClose(search);
     }
     RemoveDirectoryA(dir.c_str());
+}
+
+std::set<std::string> files_in(const std::string& dir)
+{
+    std::set<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0)
+            names.insert(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
 }
 
 std::string fresh_dir_on_d(const std::string& name)

@@ -1,6 +1,7 @@
 // Files of the Windows tests: the mapped drive, this program's own directory.
 #pragma once
 
+#include <set>
 #include <string>
 
 // Directory of the running test program, without a trailing backslash.
@@ -14,6 +15,9 @@ std::string read_file(const std::string& path);
 
 // Creates a directory and its parents; true when it exists afterwards.
 bool make_dirs(const std::string& path);
+
+// The names of the files and directories in a directory ("." and ".." left out).
+std::set<std::string> files_in(const std::string& dir);
 
 // A fresh, empty directory on the mapped drive D: for one test, e.g. D:\t\<name>.
 std::string fresh_dir_on_d(const std::string& name);

@@ -26,21 +26,6 @@ std::string large_template(const char* name)
     return std::string("Z:") + (dir ? dir : "/nonexistent") + "/" + name + ".xlsx";
 }
 
-std::set<std::string> files_in(const std::string& dir)
-{
-    std::set<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0)
-            names.insert(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
 // A request for the header, one group of programs and no picture, on a copy
 // of `source` in a directory of its own.
 struct limits_job {

@@ -136,22 +136,6 @@ const char* style_of(int weight)
 
 std::string program_template() { return read_file(test_program_dir() + "\\ledgerfill_template.xlsx"); }
 
-// Files in a directory, by name.
-std::set<std::string> files_in(const std::string& dir)
-{
-    std::set<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0)
-            names.insert(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
 rgb part_pixel(int x, int y)
 {
     bool inside = x >= 40 && x < 280 && y >= 30 && y < 150;
