@@ -33,6 +33,8 @@ expect 2 "usage: scripts/wine-do" bash scripts/wine-do --bogus
 expect 127 "scripts/wine-do" bash scripts/winerun some.exe
 expect 2 "usage: pagebinder/bench/bench.sh" bash pagebinder/bench/bench.sh --bogus
 expect 2 "usage: pagebinder/bench/bench.sh" bash pagebinder/bench/bench.sh --count
+expect 2 "usage: pagebinder/bench/large_job.sh" bash pagebinder/bench/large_job.sh --arch win16
+expect 2 "usage: pagebinder/bench/large_job.sh" bash pagebinder/bench/large_job.sh --arch
 expect 2 "usage: glyphtrace/benchmark.sh" bash glyphtrace/benchmark.sh many
 expect 2 "usage: ledgerfill/bench/table_bench.sh" bash ledgerfill/bench/table_bench.sh --bogus
 expect 2 "usage: ledgerfill/bench/table_bench.sh" bash ledgerfill/bench/table_bench.sh 5000 3 7
