@@ -149,15 +149,6 @@ const std::string& batched_sheet::text_at(int32_t row, int32_t column) const
         ->second;
 }
 
-failure batched_sheet::range(const char* first_cell, const char* last_cell, com_ptr<IDispatch>* result)
-{
-    argument_list corners;
-    corners.push_back(unique_variant::text(ansi_to_wide(first_cell)));
-    corners.push_back(unique_variant::text(ansi_to_wide(last_cell)));
-    return calls_.get_object(worksheet_, member::range, DISPATCH_PROPERTYGET,
-                             operation_name::range(first_cell, last_cell), std::move(corners), result);
-}
-
 failure batched_sheet::write_block(const cell_block& block)
 {
     if (block.cells() == 1)
@@ -176,7 +167,7 @@ failure batched_sheet::write_block(const cell_block& block)
         return out_of_memory(operation_name::range(first, last, L"Value2"));
     }
     com_ptr<IDispatch> area;
-    if (failure failed = range(first, last, &area))
+    if (failure failed = one_by_one_.range(first, last, &area))
         return failed;
     return calls_.put_texts(area.get(), member::value2, operation_name::range(first, last, L"Value2"),
                             static_cast<LONG>(block.rows()), static_cast<LONG>(block.columns()), texts);
@@ -190,7 +181,7 @@ failure batched_sheet::frame_block(const cell_block& block)
     if (block.cells() == 1)
         return one_by_one_.frame_range(first, last, frame_weight_);
     com_ptr<IDispatch> area;
-    if (failure failed = range(first, last, &area))
+    if (failure failed = one_by_one_.range(first, last, &area))
         return failed;
     auto name = [&](const wchar_t* member) { return operation_name::range(first, last, member); };
     argument_list around;
@@ -216,7 +207,8 @@ failure batched_sheet::frame_block(const cell_block& block)
         if (failure failed = calls_.get_object(borders.get(), member::item, DISPATCH_PROPERTYGET, name(names.item),
                                                std::move(index), &border))
             return failed;
-        if (failure failed = calls_.put(border.get(), member::line_style, name(names.line_style), unique_variant::i4(1)))
+        if (failure failed =
+                calls_.put(border.get(), member::line_style, name(names.line_style), unique_variant::i4(1)))
             return failed;
         if (failure failed =
                 calls_.put(border.get(), member::weight, name(names.weight), unique_variant::i4(frame_weight_)))

@@ -16,11 +16,8 @@
 
 class batched_sheet : public sheet {
 public:
-    // All three stay owned by the caller and must outlive this sheet.
-    batched_sheet(excel_sheet& one_by_one, automation& calls, IDispatch* worksheet)
-        : one_by_one_(one_by_one), calls_(calls), worksheet_(worksheet)
-    {
-    }
+    // Both stay owned by the caller and must outlive this sheet.
+    batched_sheet(excel_sheet& one_by_one, automation& calls) : one_by_one_(one_by_one), calls_(calls) {}
 
     failure write_cell_text(int32_t row, int32_t column, const char* text) override;
     failure frame_range(const char* first_cell, const char* last_cell, int16_t weight) override;
@@ -36,11 +33,9 @@ private:
     failure write_block(const cell_block& block);
     const std::string& text_at(int32_t row, int32_t column) const;
     failure frame_block(const cell_block& block);
-    failure range(const char* first_cell, const char* last_cell, com_ptr<IDispatch>* result);
 
     excel_sheet& one_by_one_;
     automation& calls_;
-    IDispatch* worksheet_;
     // Collected in the order written; sorted by cell when sent, the last
     // text of a cell winning.
     std::vector<std::pair<sheet_cell, std::string>> texts_;  // ANSI

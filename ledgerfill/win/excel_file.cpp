@@ -105,7 +105,7 @@ failure fill_through_application(fill_objects& objects, const std::string& path,
         objects.sheet.emplace(calls, objects.worksheet.get(), objects.cells.get());
         // Texts and frames go out a block of cells at a time, all of them
         // before the workbook is shown and saved.
-        batched_sheet batched(*objects.sheet, calls, objects.worksheet.get());
+        batched_sheet batched(*objects.sheet, calls);
         if (!result.note(fill_sheet(batched, request, first_program)) && !result.note(batched.flush()))
             result.note(show_and_save(calls, objects));
     }

@@ -18,9 +18,10 @@ public:
     failure range_geometry(const char* first_cell, const char* last_cell, range_box* box) override;
     failure add_picture(const char* path, float left, float top, float width, float height) override;
 
-private:
+    // The worksheet's range between two cell references.
     failure range(const char* first_cell, const char* last_cell, com_ptr<IDispatch>* result);
 
+private:
     automation& calls_;
     IDispatch* worksheet_;
     IDispatch* cells_;
