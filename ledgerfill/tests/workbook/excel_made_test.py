@@ -15,12 +15,13 @@ import zipfile
 import openpyxl
 from PIL import Image
 
-from readers_test import stored_entries
+import readers_test
+from readers_test import fill, stored_entries
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXCEL_MADE = os.path.join(HERE, 'excel-made')
 SCHEMAS = os.path.join(HERE, 'ooxml-xsd')
-FILL_TOOL = WORK = None
+WORK = None
 
 MAIN = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
 S = '{%s}' % MAIN
@@ -92,15 +93,6 @@ def schema_faults(name, data):
                             capture_output=True, text=True)
     return [line for line in result.stderr.splitlines()
             if 'validates' not in line and 'fails to validate' not in line and KNOWN_SCHEMA_GAP not in line]
-
-
-def fill(template, operations, name):
-    out = os.path.join(WORK, name + '.xlsx')
-    ops = os.path.join(WORK, name + '.ops')
-    with open(ops, 'w', encoding='utf-8') as f:
-        f.write('\n'.join(operations) + '\n')
-    result = subprocess.run([FILL_TOOL, template, out, ops], capture_output=True, text=True)
-    return result, out
 
 
 class SheetFormats:
@@ -260,7 +252,8 @@ class ExcelMadeWorkbooks(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    FILL_TOOL, WORK = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    WORK = os.path.abspath(sys.argv[2])
+    readers_test.FILL_TOOL, readers_test.WORK = os.path.abspath(sys.argv[1]), WORK  # where fill() runs
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
     unittest.main(argv=sys.argv[:1], verbosity=1)
