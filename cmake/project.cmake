@@ -48,7 +48,7 @@ set(VERSION_RC_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/version.rc.in)
 function(link_library_entry name)
   if(MINGW)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/common/win/library_entry.cpp)
-    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    if(WINDOWS_ARCH STREQUAL "win64")
       target_link_options(${name} PRIVATE -Wl,-e,library_entry
                           -Wl,--wrap=_pei386_runtime_relocator -Wl,--wrap=__imp_CreateSemaphoreW
                           -Wl,--wrap=__imp_TlsAlloc)

@@ -24,7 +24,7 @@ endif()
 
 set(shipped_compile_flags -g -ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 add_link_options(-Wl,--no-insert-timestamp -Wl,--dynamicbase -Wl,--nxcompat)
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+if(WINDOWS_ARCH STREQUAL "win32")
   add_link_options(-Wl,--no-seh)
 endif()
 # Stack protection stays off until the benchmarks show it costs under 2 %:

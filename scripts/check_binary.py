@@ -131,13 +131,13 @@ def main():
     for key in ("VS_VERSION_INFO", "FileDescription", "FileVersion", "ProductVersion"):
         if key.encode("utf-16-le") not in data:
             failures.append(f"version resource lacks {key}")
+    versions = version_strings(data)
     if args.version:
-        versions = version_strings(data)
         for key in ("FileVersion", "ProductVersion"):
             if versions.get(key) != args.version:
                 failures.append(f"{key} is {versions.get(key)!r}, not {args.version!r}")
-    if not re.match(r"commit [0-9a-f]{40}\b", version_strings(data).get("Comments", "")):
-        failures.append(f"version resource names no commit ({version_strings(data).get('Comments')!r})")
+    if not re.match(r"commit [0-9a-f]{40}\b", versions.get("Comments", "")):
+        failures.append(f"version resource names no commit ({versions.get('Comments')!r})")
     flags = int(re.search(r"^DllCharacteristics\s+([0-9a-f]+)", dump, re.M).group(1), 16)
     failures += [f"image is not marked {name}" for bit, name in {**IMAGE_FLAGS, **IMAGE_FLAGS_OF_ARCH[args.arch]}.items()
                  if not flags & bit]

@@ -6,7 +6,6 @@ import hashlib
 import io
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -14,6 +13,8 @@ import time
 
 import pikepdf
 from PIL import Image
+
+from bench import job_file
 
 GB = 1e9
 MIB = 1024 * 1024
@@ -25,11 +26,6 @@ def big_jpeg(size):
     out = io.BytesIO()
     img.save(out, "JPEG", quality=95)
     return out.getvalue()
-
-
-def job_file(pdf_path, names):
-    header = struct.pack("<iiii", 842, 595, len(names), 0) + pdf_path
-    return header.ljust(552, b"\0") + b"".join(n.encode().ljust(88, b"\0") for n in names)
 
 
 def run_job(options, gigabytes, sources, drive):

@@ -14,17 +14,11 @@ line of a file that exists below SOURCE_TREE.
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
-PREFIX = ""  # of the MinGW tools: i686-w64-mingw32- or x86_64-w64-mingw32-
-
-
-
-def run(tool, *args):
-    env = dict(os.environ, LC_ALL="C")
-    return subprocess.run([PREFIX + tool, *args], check=True, capture_output=True, text=True, env=env).stdout
+import mingw_tools
+from mingw_tools import run
 
 
 def image_base(binary):
@@ -41,16 +35,14 @@ def probed_function(binary):
 
 
 def symbol_address(debug_file, function):
-    for line in run("nm", debug_file).splitlines():
-        address, kind, name = line.split(maxsplit=2) if len(line.split()) == 3 else ("", "", "")
+    for address, kind, name in mingw_tools.symbols(debug_file):
         if kind in ("T", "t") and name in ("_" + function, function):  # x86 C names start with _
             return int(address, 16)
     return None
 
 
 def main():
-    global PREFIX
-    PREFIX, source_tree, bin_dir, debug_dir, binaries = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
+    mingw_tools.PREFIX, source_tree, bin_dir, debug_dir, binaries = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
         for binary in binaries:

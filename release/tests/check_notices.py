@@ -11,10 +11,10 @@ known below fails too: a new library needs its notice and a line here.
 """
 import os
 import re
-import subprocess
 import sys
 
-PREFIX = ""  # of the MinGW tools: i686-w64-mingw32- or x86_64-w64-mingw32-
+import mingw_tools
+from mingw_tools import run
 
 # notice section ("== <name>"), compilation-unit path, symbol name (x86 C
 # names start with an underscore, x64 ones do not)
@@ -28,14 +28,8 @@ LIBRARIES = [
 ]
 
 
-def tool(name, *args):
-    env = dict(os.environ, LC_ALL="C")
-    return subprocess.run([PREFIX + name, *args], check=True, capture_output=True,
-                          text=True, env=env).stdout
-
-
 def compilation_units(debug_file):
-    dump = tool("objdump", "--dwarf=info", "--dwarf-depth=1", debug_file)
+    dump = run("objdump", "--dwarf=info", "--dwarf-depth=1", debug_file)
     units = []
     for unit in dump.split("DW_TAG_compile_unit")[1:]:
         name = re.search(r"DW_AT_name\s*:\s*(?:\(indirect[^)]*\):\s*)?(.+)$", unit.split("DW_TAG", 1)[0], re.M)
@@ -45,8 +39,7 @@ def compilation_units(debug_file):
 
 
 def main():
-    global PREFIX
-    PREFIX, notices, source_tree, debug_files = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    mingw_tools.PREFIX, notices, source_tree, debug_files = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     sections = [line[3:] for line in open(notices, encoding="utf-8") if line.startswith("== ")]
     failures = []
     for debug_file in debug_files:
@@ -57,7 +50,7 @@ def main():
                 linked.update(known)
             elif not os.path.isfile(os.path.join(source_tree, os.path.normpath(unit))):
                 failures.append(f"{os.path.basename(debug_file)}: {unit} is of no known library")
-        symbols = [line.split()[-1] for line in tool("nm", debug_file).splitlines() if len(line.split()) == 3]
+        symbols = [name for _, _, name in mingw_tools.symbols(debug_file)]
         for name, _, symbol in LIBRARIES:
             if symbol and any(re.search(symbol, s) for s in symbols):
                 linked.add(name)
