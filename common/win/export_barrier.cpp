@@ -15,7 +15,6 @@ void tell(const wchar_t* failure, UINT flags, bool out_of_memory, const char* wh
     wchar_t thrown[200] = L"";
     if (what && !MultiByteToWideChar(CP_ACP, 0, what, -1, thrown, 200))
         thrown[0] = L'\0';
-    thrown[199] = L'\0';
     if (out_of_memory)
         std::swprintf(text, 512, L"%ls\n内存不足", failure);
     else if (thrown[0])

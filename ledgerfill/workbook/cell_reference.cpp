@@ -44,7 +44,6 @@ bool cell_of_reference(const char* reference, cell_position* cell)
     return *at == '\0' && cell->column >= 1 && cell->column <= sheet_columns && row >= 1 && row <= sheet_rows;
 }
 
-// A cell text as SpreadsheetML stores it: characters XML cannot carry, and
 bool parse_cell_reference(const char* text, cell_position* cell)
 {
     if (!text)

@@ -172,10 +172,8 @@ bool workbook_package::parts::write_refused(int32_t row, int32_t column)
     if (found == rows.end()) {
         format = new_cell_format(pugi::xml_node(), column);
     } else {
-        pugi::xml_node stored = found->second.find_child([&](pugi::xml_node c) {
-            const char* r = c.attribute("r").value();
-            return std::strcmp(c.name(), "c") == 0 && column_number(r) == column;
-        });
+        pugi::xml_node stored = found->second.find_child(
+            [&](pugi::xml_node c) { return std::strcmp(c.name(), "c") == 0 && column_of_cell(c) == column; });
         format = stored ? stored.attribute("s").as_uint() : new_cell_format(found->second, column);
     }
     return format_locked(format);
