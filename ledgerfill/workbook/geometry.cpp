@@ -108,7 +108,7 @@ failure workbook_package::range_geometry(const char* first_cell, const char* las
     return guarded(operation_text, [&]() -> failure {
         cell_position a, b;
         if (!parse_cell_reference(first_cell, &a) || !parse_cell_reference(last_cell, &b))
-            return fail(range_operation(first_cell, last_cell), message::bad_cell_reference);
+            return fail(operation_text(), message::bad_cell_reference);
         parts& p = *parts_;
         p.prepare_geometry();
         int32_t top = std::min(a.row, b.row), bottom = std::max(a.row, b.row);

@@ -136,7 +136,7 @@ failure workbook_package::frame_range(const char* first_cell, const char* last_c
 {
     auto operation_text = [&] { return range_operation(first_cell, last_cell) + ".BorderAround"; };
     return guarded(operation_text, [&]() -> failure {
-        std::string operation = range_operation(first_cell, last_cell) + ".BorderAround";
+        std::string operation = operation_text();
         cell_position a, b;
         if (!parse_cell_reference(first_cell, &a) || !parse_cell_reference(last_cell, &b))
             return fail(operation, message::bad_cell_reference);

@@ -199,12 +199,10 @@ failure workbook_package::write_cell_text(int32_t row, int32_t column, const std
     auto operation_text = [&] { return "Cells.Item(" + std::to_string(row) + ", " + std::to_string(column) + ")"; };
     return guarded(operation_text, [&]() -> failure {
         if (row < 1 || row > sheet_rows || column < 1 || column > sheet_columns)
-            return fail("Cells.Item(" + std::to_string(row) + ", " + std::to_string(column) + ")",
-                        message::cell_beyond_sheet);
+            return fail(operation_text(), message::cell_beyond_sheet);
         parts& p = *parts_;
         if (p.write_refused(row, column))
-            return fail("Cells.Item(" + std::to_string(row) + ", " + std::to_string(column) + ")",
-                        message::cell_locked(reference_text(row, column)));
+            return fail(operation_text(), message::cell_locked(reference_text(row, column)));
         std::string written = p.text_in_tables(row, column, text);
         pugi::xml_node c = p.cell(row, column);
         if (pugi::xml_node f = c.child("f")) {
