@@ -184,12 +184,7 @@ failure batched_sheet::frame_block(const cell_block& block)
     if (failure failed = one_by_one_.range(first, last, &area))
         return failed;
     auto name = [&](const wchar_t* member) { return operation_name::range(first, last, member); };
-    argument_list around;
-    around.push_back(unique_variant::i2(1));              // LineStyle: continuous
-    around.push_back(unique_variant::i4(frame_weight_));  // Weight
-    around.push_back(unique_variant::i4(1));              // ColorIndex
-    around.push_back(unique_variant::ui4(0));             // Color
-    if (failure failed = calls_.call(area.get(), member::border_around, name(L"BorderAround"), std::move(around)))
+    if (failure failed = one_by_one_.border_around(area.get(), first, last, frame_weight_))
         return failed;
     // The lines between the cells, of the same style, weight and colour; a
     // direction the block does not have is never asked for.

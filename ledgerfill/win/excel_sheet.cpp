@@ -30,13 +30,18 @@ failure excel_sheet::frame_range(const char* first_cell, const char* last_cell, 
     if (failure failed = range(first_cell, last_cell, &framed))
         return failed;
     last_frame_ = std::move(framed);
+    return border_around(last_frame_.get(), first_cell, last_cell, weight);
+}
+
+failure excel_sheet::border_around(IDispatch* area, const char* first_cell, const char* last_cell, int16_t weight)
+{
     argument_list line;
     line.push_back(unique_variant::i2(1));       // LineStyle: continuous
     line.push_back(unique_variant::i4(weight));  // Weight
     line.push_back(unique_variant::i4(1));       // ColorIndex
     line.push_back(unique_variant::ui4(0));      // Color
-    return calls_.call(last_frame_.get(), member::border_around,
-                       operation_name::range(first_cell, last_cell, L"BorderAround"), std::move(line));
+    return calls_.call(area, member::border_around, operation_name::range(first_cell, last_cell, L"BorderAround"),
+                       std::move(line));
 }
 
 failure excel_sheet::range_geometry(const char* first_cell, const char* last_cell, range_box* box)

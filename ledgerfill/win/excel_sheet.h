@@ -20,6 +20,8 @@ public:
 
     // The worksheet's range between two cell references.
     failure range(const char* first_cell, const char* last_cell, com_ptr<IDispatch>* result);
+    // Frames a range with BorderAround: line style 1, the weight, colour index 1, colour 0.
+    failure border_around(IDispatch* area, const char* first_cell, const char* last_cell, int16_t weight);
 
 private:
     automation& calls_;
